@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Sets Yarvel up on a Debian machine: installs what is missing, builds, and then either starts the
+# game ("play") or runs every test ("test": sanitizer builds first, the plain build last).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(cmake g++ make qt6-base-dev qt6-multimedia-dev libgl-dev
+          gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+          xvfb xdotool imagemagick x11-apps xauth)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+    local missing=()
+    for package in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
+            || missing+=("$package")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        as_root apt-get update -q
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build() { # folder, extra cmake arguments...
+    local folder=$1; shift
+    cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$folder" -j"$(nproc)"
+}
+
+run_tests() { # folder
+    ctest --test-dir "$1" --output-on-failure -j"$(nproc)"
+}
+
+case "${1:-play}" in
+    play)
+        install_missing
+        build build
+        cd build && exec ./yarvel
+        ;;
+    test)
+        install_missing
+        build build-asan -DYARVEL_SANITIZE=address
+        run_tests build-asan
+        build build-tsan -DYARVEL_SANITIZE=thread
+        run_tests build-tsan
+        build build
+        run_tests build
+        ;;
+    *)
+        echo "usage: $0 [play|test]" >&2
+        exit 2
+        ;;
+esac
