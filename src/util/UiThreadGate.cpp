@@ -40,6 +40,9 @@ void UiThreadGate::close()
 
 bool UiThreadGate::syncExec(const std::function<void()>& task, std::stop_token stop)
 {
+    // The gate may be closed and destroyed while this worker is still waking up: hold on to
+    // the state until it has returned.
+    const std::shared_ptr<State> state = this->state;
     std::unique_lock guard(state->lock);
     if (!state->context)
         return false;
@@ -78,3 +81,5 @@ bool UiThreadGate::syncExec(const std::function<void()>& task, std::stop_token s
     state->changed.wait(guard, [&] { return *step == Step::Done || !state->context; });
     return *step == Step::Done;
 }
+
+} // namespace mirvelo::util
