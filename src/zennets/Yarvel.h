@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -55,6 +56,9 @@ public:
     void setRule(std::unique_ptr<YarvelRule> rule);
     void resetCursorPosition();
 
+    // Alt+F4: every window goes, the play window last, and with it the event loop.
+    void disposeDisplay();
+
     // Shared with the rules and the boards.
     const std::array<QImage, 4> zennetImage;
     const QColor background{217, 221, 117};
@@ -75,6 +79,9 @@ private:
     friend class Outtro;
     friend class YarvelTestAccess; // the tests look inside
 
+    static const QString FINAL_TRACK_FILENAME;
+    static const std::array<QString, 4> GAME_TRACK_FILENAME;
+
     static std::array<QImage, 4> loadZennetImages();
     void widgetDisposed();
     void resetGame();
@@ -84,11 +91,14 @@ private:
     QString getNextTrackName();
     bool isFinished() const;
     bool isLastDone() const;
-    QSize displaySize() const;
+    void startOuttro(int bedX, int bedY, std::shared_ptr<Zennets> board);
+    static QRect displayBounds();
 
     QImage sprite;
     QImage buffer;
     QImage screen;
+    std::unique_ptr<QPainter> bufferGC;
+    std::unique_ptr<QPainter> screenGC;
     std::shared_ptr<BoardLayout> history;
     std::shared_ptr<BoardLayout> current;
     std::shared_ptr<BoardLayout> zennets;
@@ -101,6 +111,7 @@ private:
 
     std::unique_ptr<ZennetsMouseListener> mouseListener;
     std::unique_ptr<ZennetsKeyListener> keyListener;
+    std::vector<std::unique_ptr<Outtro>> outtros;
     util::UiThreadGate uiGate;     // closing sequences reach the UI thread through it
     QRect flushArea;               // while set, paint events only copy it from screen
     bool disposed = false;

@@ -1,0 +1,69 @@
+// How the play canvas reaches the screen: everything is composed off-screen, and only
+// paintControl puts pixels on the window, by copying from the screen layer.
+#include "zennets/Yarvel.h"
+
+#include "util/Sprite.h"
+#include "zennets/BoardLayout.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace mirvelo::zennets {
+
+void Yarvel::paintControl(QPainter* gc, int x, int y, int width, int height)
+{
+    const int left = x > 0 ? x : 0;
+    const int top = y > 0 ? y : 0;
+    // A negative origin moves to 0 without shortening the extent: copying more of the buffer
+    // than was asked for is harmless, as the buffer always holds the current picture.
+    const QRect area(left, top, std::min(width, buffer.width() - left),
+                     std::min(height, buffer.height() - top));
+    const bool copies = area.width() > 0 && area.height() > 0;
+
+    if (copies) {
+        screenGC->setCompositionMode(QPainter::CompositionMode_Source);
+        screenGC->drawImage(area.topLeft(), buffer, area);
+        screenGC->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    butterfly->draw(*screenGC); // the butterfly takes exactly one step per call
+    if (!copies)
+        return;
+    if (gc) {
+        gc->drawImage(area.topLeft(), screen, area);
+    } else {
+        // Qt paints a widget only inside its paint event: repaint at once, and let that paint
+        // event copy the area as it is now.
+        flushArea = area;
+        repaint(area);
+        flushArea = QRect();
+    }
+}
+
+void Yarvel::paintEvent(QPaintEvent* event)
+{
+    QPainter gc(this);
+    if (flushArea.isNull()) {
+        const QRect r = event->rect();
+        paintControl(&gc, r.x(), r.y(), r.width(), r.height());
+        return;
+    }
+    gc.drawImage(flushArea.topLeft(), screen, flushArea);
+    // Damage that the window system joined to our own repaint gets its own paint event later.
+    const QRegion rest = event->region() - flushArea;
+    if (!rest.isEmpty())
+        update(rest);
+}
+
+void Yarvel::paintBuffer(const QRect& area)
+{
+    bufferGC->fillRect(area, background);
+    BoardLayout::anyBoard(zennets.get(), [&](int, int, Zennets& board) {
+        board.paintFragment(*bufferGC, area, 0, 0);
+        return false;
+    });
+    paintControl(nullptr, area.x(), area.y(), area.width(), area.height());
+}
+
+} // namespace mirvelo::zennets
