@@ -12,6 +12,7 @@
 #include <mutex>
 
 class QPainter;
+class SpriteTest;
 
 namespace mirvelo::util {
 
@@ -31,11 +32,15 @@ public:
     QRect getClipRectangle() const;
     void draw(QPainter& gc);
 
+    // A null trajectory, like resetTrajectory, goes back to following moveTo.
     void setTrajectory(std::unique_ptr<Trajectory> trajectory);
     void resetTrajectory();
+    // Frees the sprite picture; the next motion makes a new one.
     void dispose();
 
 private:
+    friend class ::SpriteTest;
+
     // Heads for the sprite's own target, the last point given to moveTo.
     class CursorTrajectory : public Trajectory {
     public:
@@ -46,8 +51,9 @@ private:
     };
 
     void doMotion(int tx, int ty);
+    // Writes into nextData the picture with its top along (ux, uy).
+    void turn(double ux, double uy);
 
-    // IMPLEMENTATION: fields below may be rearranged by the implementer; keep the names.
     const QImage image;
     std::atomic<double> range{0.0};
     std::atomic<double> edge{5.0};
