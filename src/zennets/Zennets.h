@@ -54,7 +54,6 @@ private:
     static QImage createGrayImage(const QImage& image);
     void checkIndices(int x, int y) const;
 
-    // IMPLEMENTATION: the implementer may rearrange private members; keep the names.
     const QImage zennet;
     double noise = 3.0;
     QImage gray;
