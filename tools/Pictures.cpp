@@ -66,7 +66,7 @@ void paintSun(QPainter& p)
         rays = rays.united(ray);
     }
     p.setPen(outline(dark, 3.2));
-    p.setBrush(QColor(255, 146, 26));
+    p.setBrush(QColor(236, 92, 16)); // deeper than the disk, so that the rays stay darker in grey
     p.drawPath(rays);
 
     QRadialGradient disk(c - QPointF(10, 12), 48);
@@ -247,9 +247,9 @@ void paintFlower(QPainter& p)
 
     // Petals.
     QRadialGradient pink(c, 50);
-    pink.setColorAt(0, QColor(255, 200, 230));
-    pink.setColorAt(0.45, QColor(250, 110, 180));
-    pink.setColorAt(1, QColor(226, 40, 140));
+    pink.setColorAt(0, QColor(255, 190, 225));
+    pink.setColorAt(0.3, QColor(246, 100, 175));
+    pink.setColorAt(1, QColor(222, 36, 136));
     p.setPen(outline(dark, 3));
     p.setBrush(pink);
     QPainterPath petals;
@@ -448,7 +448,7 @@ void paintTitle(QPainter& p)
     // The calm panel behind the six buttons (x 230..430 from y 150 down).
     p.setPen(QPen(QColor(222, 210, 160), 2));
     p.setBrush(QColor(252, 248, 228));
-    p.drawRoundedRect(QRectF(219, 139, 222, 256), 14, 14);
+    p.drawRoundedRect(QRectF(219, 139, 222, 280), 14, 14); // runs off the bottom edge
 
     // The name, letter by letter, each in its own colour, gently tilted.
     const QString name = "Yarvel";

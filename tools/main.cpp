@@ -24,8 +24,6 @@ struct Request {
     QString contactSheet;
 };
 
-// Read before any application object exists: the pictures need a GUI application (fonts, the
-// style's disabled look), the music and the help page do not.
 Request readArguments(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -56,12 +54,13 @@ QString prepare(const QString& dir)
 
 int main(int argc, char* argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const Request request = readArguments(arguments);
-
-    const bool drawing = !request.pictures.isEmpty() || !request.contactSheet.isEmpty();
+    // The pictures need a GUI application (fonts, the style's disabled look); the music and the
+    // help page do not, so the build runs the generator without any display.
+    bool drawing = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        drawing = drawing || argument.startsWith("--pictures") || argument.startsWith("--contact-sheet");
+    }
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen"); // nothing is ever shown
     std::unique_ptr<QCoreApplication> application;
@@ -69,6 +68,7 @@ int main(int argc, char* argv[])
         application = std::make_unique<QApplication>(argc, argv);
     else
         application = std::make_unique<QCoreApplication>(argc, argv);
+    const Request request = readArguments(QCoreApplication::arguments());
 
     try {
         using namespace mirvelo::tools;
