@@ -57,34 +57,43 @@ QRect Yarvel::displayBounds()
     return QGuiApplication::primaryScreen()->virtualGeometry();
 }
 
+Yarvel* Yarvel::openPlayWindow(platform::ControlFactory controls)
+{
+    auto shell = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    shell->setAttribute(Qt::WA_DeleteOnClose);
+    shell->setWindowTitle(QStringLiteral("Yarvel"));
+    // The play window covers every screen; its two-pixel rim lies off the screen, so the canvas
+    // starts at the screen's own origin.
+    auto* fill = new QHBoxLayout(shell.get());
+    fill->setContentsMargins(2, 2, 2, 2);
+    auto* yarvel = new Yarvel(shell.get(), std::move(controls));
+    fill->addWidget(yarvel);
+    shell->setWindowIcon(QIcon(QPixmap::fromImage(yarvel->zennetImage.back())));
+    const QSize bounds = displayBounds().size();
+    shell->setGeometry(-2, -2, bounds.width() + 4, bounds.height() + 4);
+    shell->show();
+    shell.release();
+    return yarvel;
+}
+
 int Yarvel::main(int argc, char* argv[])
 {
     QApplication display(argc, argv);
+    int status = 1;
     // Whatever ends the event loop, the play window goes before the program ends, and with it
     // the canvas's clean-up.
-    QPointer<QWidget> shell = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    int status = 1;
+    QPointer<QWidget> playWindow;
     try {
-        shell->setAttribute(Qt::WA_DeleteOnClose);
-        shell->setWindowTitle(QStringLiteral("Yarvel"));
-        // The play window covers every screen; its two-pixel rim lies off the screen, so the
-        // canvas starts at the screen's own origin.
-        auto* fill = new QHBoxLayout(shell);
-        fill->setContentsMargins(2, 2, 2, 2);
-        auto* yarvel = new Yarvel(shell);
-        fill->addWidget(yarvel);
-        shell->setWindowIcon(QIcon(QPixmap::fromImage(yarvel->zennetImage.back())));
-        const QSize bounds = displayBounds().size();
-        shell->setGeometry(-2, -2, bounds.width() + 4, bounds.height() + 4);
-        QObject::connect(shell, &QObject::destroyed, &display, &QCoreApplication::quit);
-        shell->show();
+        Yarvel* yarvel = openPlayWindow();
+        playWindow = yarvel->window();
+        QObject::connect(playWindow, &QObject::destroyed, &display, &QCoreApplication::quit);
         YarvelMenu::showMenu(*yarvel);
         status = display.exec();
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "yarvel: %s\n", failure.what());
         status = 1;
     }
-    delete shell;
+    delete playWindow;
     return status;
 }
 

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -39,6 +40,8 @@ public:
 
     // The program: the play window, the title menu and the event loop.
     static int main(int argc, char* argv[]);
+    // Opens the frameless play window over the whole display with a new canvas in it.
+    static Yarvel* openPlayWindow(platform::ControlFactory controls = platform::createControl);
 
     // Builds the canvas inside the play window. Throws std::runtime_error naming what failed
     // when a picture does not decode or the music control cannot be created.
@@ -114,6 +117,7 @@ private:
     std::vector<std::unique_ptr<Outtro>> outtros;
     util::UiThreadGate uiGate;     // closing sequences reach the UI thread through it
     QRect flushArea;               // while set, paint events only copy it from screen
+    QRegion pendingDamage;         // joined to such a paint event, painted right after it
     bool disposed = false;
 };
 

@@ -50,10 +50,27 @@ void Yarvel::paintEvent(QPaintEvent* event)
         return;
     }
     gc.drawImage(flushArea.topLeft(), screen, flushArea);
-    // Damage that the window system joined to our own repaint gets its own paint event later.
+
+    // Qt joins the damage still waiting (the squares a pointer move asked for, say) to our own
+    // repaint. Left to the toolkit it would be joined to the next one again, and while closing
+    // copies appear every 10 ms the butterfly would not show where it is; so it is painted by
+    // a paintControl of its own as soon as this event is over.
     const QRegion rest = event->region() - flushArea;
-    if (!rest.isEmpty())
-        update(rest);
+    if (rest.isEmpty())
+        return;
+    const bool queued = !pendingDamage.isEmpty();
+    pendingDamage += rest;
+    if (queued)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QRect area = pendingDamage.boundingRect();
+            pendingDamage = QRegion();
+            if (!disposed)
+                paintControl(nullptr, area.x(), area.y(), area.width(), area.height());
+        },
+        Qt::QueuedConnection);
 }
 
 void Yarvel::paintBuffer(const QRect& area)

@@ -1,0 +1,109 @@
+#pragma once
+
+// What the tests of the play canvas share: a display of a chosen size, a play window whose
+// music control records its calls, and a look inside the canvas.
+
+#include "RecordingControl.h"
+
+#include "util/SoundTrack.h"
+#include "util/Sprite.h"
+#include "zennets/BoardLayout.h"
+#include "zennets/Outtro.h"
+#include "zennets/Yarvel.h"
+#include "zennets/YarvelRule.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace mirvelo::zennets {
+
+// The canvas's inner state, for the tests' eyes (the canvas names this class its friend).
+class YarvelTestAccess {
+public:
+    explicit YarvelTestAccess(Yarvel& yarvel) : y(yarvel) {}
+
+    const QImage& buffer() const { return y.buffer; }
+    const QImage& screen() const { return y.screen; }
+    const std::shared_ptr<BoardLayout>& shown() const { return y.zennets; }
+    const std::shared_ptr<BoardLayout>& current() const { return y.current; }
+    const std::shared_ptr<BoardLayout>& history() const { return y.history; }
+    bool started() const { return y.started; }
+    int trackIndex() const { return y.trackIndex; }
+    void setTrackIndex(int index) { y.trackIndex = index; }
+    util::Sprite& butterfly() { return *y.butterfly; }
+    util::SoundTrack& gameSound() { return *y.gameSound; }
+    bool isFinished() const { return y.isFinished(); }
+    bool isLastDone() const { return y.isLastDone(); }
+    void resetGame() { y.resetGame(); }
+    // The intro flight, run now rather than from the event loop.
+    void flyIntro() { y.flyIntro(); }
+    QString getNextTrackName() { return y.getNextTrackName(); }
+    // Closing sequences still placing copies.
+    int runningOuttros() const;
+
+private:
+    Yarvel& y;
+};
+
+inline int YarvelTestAccess::runningOuttros() const
+{
+    int running = 0;
+    for (const auto& outtro : y.outtros)
+        running += outtro->ended() ? 0 : 1;
+    return running;
+}
+
+} // namespace mirvelo::zennets
+
+// A play window like the program's, with a music control that records every call.
+struct PlayWindow {
+    PlayWindow()
+        : log(std::make_shared<CallLog>())
+    {
+        yarvel = mirvelo::zennets::Yarvel::openPlayWindow(
+            [this](QWidget* parent, const QString& progId) {
+                askedProgId = progId;
+                control = new RecordingControl(parent, log);
+                return control;
+            });
+        window = yarvel->window();
+    }
+    ~PlayWindow() { delete window; }
+    PlayWindow(const PlayWindow&) = delete;
+    PlayWindow& operator=(const PlayWindow&) = delete;
+
+    mirvelo::zennets::YarvelTestAccess inside() { return mirvelo::zennets::YarvelTestAccess(*yarvel); }
+
+    std::shared_ptr<CallLog> log;
+    QString askedProgId;
+    RecordingControl* control = nullptr;
+    mirvelo::zennets::Yarvel* yarvel = nullptr;
+    QPointer<QWidget> window;
+};
+
+// Runs a Qt Test class on an offscreen display of the given screens, written as the offscreen
+// platform's JSON list: e.g. R"([{"x":0,"y":0,"width":1024,"height":768}])".
+#define YARVEL_TEST_MAIN_ON(TestClass, screens)                                                   \
+    int main(int argc, char* argv[])                                                             \
+    {                                                                                            \
+        QTemporaryDir folder;                                                                    \
+        const QString config = folder.filePath(QStringLiteral("display.json"));                  \
+        QFile file(config);                                                                      \
+        if (!file.open(QIODevice::WriteOnly))                                                    \
+            return 2;                                                                            \
+        file.write(QByteArray(R"({"screens":)") + QByteArray(screens) + "}");                    \
+        file.close();                                                                            \
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());            \
+        QApplication app(argc, argv);                                                            \
+        TestClass test;                                                                          \
+        return QTest::qExec(&test, argc, argv);                                                  \
+    }
+
+#define YARVEL_TEST_MAIN(TestClass, width, height)                                               \
+    YARVEL_TEST_MAIN_ON(TestClass, R"([{"name":"main","x":0,"y":0,"width":)" #width               \
+                                   R"(,"height":)" #height R"(,"logicalDpi":96,"logicalBpi":96,"dpr":1}])")
