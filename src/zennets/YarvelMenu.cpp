@@ -153,6 +153,9 @@ void YarvelMenu::keyReleaseEvent(QKeyEvent* event)
 void YarvelMenu::selectRule(std::unique_ptr<YarvelRule> rule)
 {
     disposeWindow(window());
+    // Focus given to a widget counts only in the active window, and with the menu gone no
+    // window may be active: the play window takes it back, so that the keys reach the canvas.
+    yarvel.activateWindow();
     yarvel.setFocus();
     yarvel.setRule(std::move(rule));
 }
