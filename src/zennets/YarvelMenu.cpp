@@ -144,20 +144,26 @@ void YarvelMenu::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->isAutoRepeat())
         return;
-    if (event->key() == Qt::Key_Escape)
+    if (event->key() == Qt::Key_Escape) {
         disposeWindow(window());
-    else if ((event->modifiers() & Qt::AltModifier) && event->key() == Qt::Key_F4)
+        giveBackKeys();
+    } else if ((event->modifiers() & Qt::AltModifier) && event->key() == Qt::Key_F4)
         yarvel.disposeDisplay();
 }
 
 void YarvelMenu::selectRule(std::unique_ptr<YarvelRule> rule)
 {
     disposeWindow(window());
-    // Focus given to a widget counts only in the active window, and with the menu gone no
-    // window may be active: the play window takes it back, so that the keys reach the canvas.
+    giveBackKeys();
+    yarvel.setRule(std::move(rule));
+}
+
+// Focus given to a widget counts only in the active window, and with the menu gone no window
+// may be active: the play window takes it back, so that the keys reach the canvas.
+void YarvelMenu::giveBackKeys()
+{
     yarvel.activateWindow();
     yarvel.setFocus();
-    yarvel.setRule(std::move(rule));
 }
 
 } // namespace mirvelo::zennets

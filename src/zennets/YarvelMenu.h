@@ -35,6 +35,7 @@ protected:
 
 private:
     void selectRule(std::unique_ptr<YarvelRule> rule);
+    void giveBackKeys();
 
     QImage titleImage;
     Yarvel& yarvel;
