@@ -1,0 +1,664 @@
+// The title menu: its window and place, its buttons and picture, what the buttons do and the
+// keys it answers.
+
+#include "YarvelTest.h"
+
+#include "zennets/YarvelMenu.h"
+#include "zennets/Zennets.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest/qtestspontaneevent.h>
+
+#include <memory>
+
+using namespace mirvelo::zennets;
+
+namespace {
+
+const QColor FrameColour(10, 137, 22);
+
+// Where the board of the bed course shows its own colour: left of its first column of cells,
+// inside its frame.
+QPoint bedColourSpot(QSize display)
+{
+    return {display.width() / 4 + 10, display.height() / 2};
+}
+
+// The display the suite runs on; a run of a single placement case names another.
+QByteArray menuScreens()
+{
+    const QByteArray chosen = qgetenv("YARVEL_MENU_SCREENS");
+    if (!chosen.isEmpty())
+        return chosen;
+    return R"([{"name":"main","x":0,"y":0,"width":1024,"height":768,"logicalDpi":96,"logicalBpi":96,"dpr":1}])";
+}
+
+// Every window of the menu that still exists, shown or on its way out.
+QList<QWidget*> menuWindows(const PlayWindow& play)
+{
+    QList<QWidget*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != play.window && w->parentWidget() == play.window)
+            found << w;
+    return found;
+}
+
+// The one menu window on show.
+QWidget* shownMenuWindow(const PlayWindow& play)
+{
+    QWidget* shown = nullptr;
+    for (QWidget* w : menuWindows(play)) {
+        if (!w->isVisible())
+            continue;
+        if (shown)
+            return nullptr; // two at once is a fault of its own
+        shown = w;
+    }
+    return shown;
+}
+
+YarvelMenu* menuIn(QWidget* window)
+{
+    return window ? window->findChild<YarvelMenu*>() : nullptr;
+}
+
+QPushButton* button(QWidget* window, const QString& caption)
+{
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+// A key let go, as the window system hands it over; autoRepeat marks the releases of a held key.
+void release(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             bool autoRepeat = false)
+{
+    QKeyEvent event(QEvent::KeyRelease, key, modifiers, QString(), autoRepeat);
+    QApplication::sendEvent(target, &event);
+}
+
+// Windows closed by the game go once their handler has returned.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool flownIn(PlayWindow& play)
+{
+    return QTest::qWaitFor([&] { return play.inside().started(); }, 10000);
+}
+
+// Ends the shown level at once: every cell coloured and every closing copy placed.
+void finishLevel(PlayWindow& play)
+{
+    BoardLayout::anyBoard(play.inside().shown().get(), [](int, int, Zennets& board) {
+        for (int x = 0; x < board.getCountX(); ++x)
+            for (int y = 0; y < board.getCountY(); ++y)
+                if (!board.getState(x, y))
+                    board.setStateTrue(x, y);
+        while (!board.finalDone())
+            board.addFinalZennet(nullptr);
+        return false;
+    });
+}
+
+// Whether the board still draws its frame in its own colour: a board whose resources were
+// freed has none left to draw with.
+bool drawsItsFrame(const Zennets& board, QSize display)
+{
+    QImage canvas(display, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    QPainter gc(&canvas);
+    // The frame is drawn whatever the area; one off the board leaves out the cells and
+    // closing copies that could lie over it.
+    board.paintFragment(gc, QRect(0, 0, 1, 1), 0, 0);
+    gc.end();
+    const QRect b = board.getBounds();
+    return canvas.pixelColor(b.x(), b.y() + b.height() / 2) == FrameColour;
+}
+
+// Records what the game asks the desktop to open.
+class DesktopOpener : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { asked << url; }
+
+public:
+    QList<QUrl> asked;
+};
+
+// How the program is ended from the menu.
+enum class Ending { Keys, KeysOnAButton, WindowSystemClose, ExitButton };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Ending)
+
+class TestMenu : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void opensAsAModalWindowOverThePlayWindow();
+    void centredOnTheDisplay();
+    void centredOnOtherDisplays_data();
+    void centredOnOtherDisplays();
+    void showsSixButtonsInAColumn();
+    void paintsTheTitlePicture();
+    void everyShowingBuildsANewWindow();
+
+    void courseButtonStartsItsFirstLevel_data();
+    void courseButtonStartsItsFirstLevel();
+    void courseChosenDuringPlayStartsAFreshCourse_data();
+    void courseChosenDuringPlayStartsAFreshCourse();
+    void helpAndSiteOpenWithTheDesktop_data();
+    void helpAndSiteOpenWithTheDesktop();
+
+    void escapeClosesTheMenu_data();
+    void escapeClosesTheMenu();
+    void endsTheProgram_data();
+    void endsTheProgram();
+    void otherKeysDoNothing_data();
+    void otherKeysDoNothing();
+};
+
+void TestMenu::cleanup()
+{
+    settle();
+}
+
+void TestMenu::opensAsAModalWindowOverThePlayWindow()
+{
+    PlayWindow play;
+    YarvelMenu::showMenu(*play.yarvel);
+    QWidget* window = shownMenuWindow(play);
+    QVERIFY(window);
+    QVERIFY(window->isWindow());
+    QCOMPARE(window->parentWidget(), play.window.data());
+    QCOMPARE(window->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(QApplication::activeModalWidget(), window);
+    QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+
+    // The title picture's 500 x 400 inside a one-pixel rim.
+    YarvelMenu* menu = menuIn(window);
+    QVERIFY(menu);
+    QCOMPARE(menu->parentWidget(), window);
+    QCOMPARE(menu->geometry(), QRect(1, 1, 500, 400));
+    QCOMPARE(window->size(), QSize(502, 402));
+    const QImage look = window->grab().toImage();
+    const QColor rim = look.pixelColor(0, 0);
+    QCOMPARE(rim.alpha(), 255);
+    for (int x = 0; x < 502; ++x) {
+        QCOMPARE(look.pixelColor(x, 0), rim);
+        QCOMPARE(look.pixelColor(x, 401), rim);
+    }
+    for (int y = 0; y < 402; ++y) {
+        QCOMPARE(look.pixelColor(0, y), rim);
+        QCOMPARE(look.pixelColor(501, y), rim);
+    }
+
+    // Showing the menu touches neither the music nor the game.
+    QVERIFY(!play.log->calls.contains(calls::suspend));
+    QCOMPARE(play.inside().shown()->rows(), 0);
+}
+
+// Runs on the suite's display, and on every display that centredOnOtherDisplays hands it.
+void TestMenu::centredOnTheDisplay()
+{
+    QPoint expected(261, 183);
+    const QByteArray asked = qgetenv("YARVEL_MENU_EXPECTED");
+    if (!asked.isEmpty()) {
+        const QList<QByteArray> xy = asked.split(',');
+        QCOMPARE(xy.size(), 2);
+        expected = QPoint(xy[0].toInt(), xy[1].toInt());
+    }
+    PlayWindow play;
+    YarvelMenu::showMenu(*play.yarvel);
+    QWidget* window = shownMenuWindow(play);
+    QVERIFY(window);
+    QCOMPARE(window->geometry(), QRect(expected, QSize(502, 402)));
+}
+
+void TestMenu::centredOnOtherDisplays_data()
+{
+    QTest::addColumn<QByteArray>("screens");
+    QTest::addColumn<QPoint>("expected");
+
+    const auto screen = [](const char* name, int x, int y, int w, int h) {
+        return QByteArray(R"({"name":")") + name + R"(","x":)" + QByteArray::number(x)
+               + R"(,"y":)" + QByteArray::number(y) + R"(,"width":)" + QByteArray::number(w)
+               + R"(,"height":)" + QByteArray::number(h) + "}";
+    };
+    QTest::newRow("too low: top at 0") << "[" + screen("main", 0, 0, 800, 300) + "]" << QPoint(149, 0);
+    QTest::newRow("too narrow: left at 0") << "[" + screen("main", 0, 0, 400, 600) + "]" << QPoint(0, 99);
+    QTest::newRow("too small both ways") << "[" + screen("main", 0, 0, 320, 240) + "]" << QPoint(0, 0);
+    QTest::newRow("just the window's size") << "[" + screen("main", 0, 0, 502, 402) + "]" << QPoint(0, 0);
+    // The joined display is centred as if it began at (0, 0), like the play window.
+    QTest::newRow("monitor left of the primary")
+        << "[" + screen("main", 0, 0, 1024, 768) + "," + screen("left", -800, 0, 800, 600) + "]"
+        << QPoint(661, 183);
+    QTest::newRow("monitor above the primary")
+        << "[" + screen("main", 0, 0, 1024, 768) + "," + screen("above", 0, -768, 1024, 768) + "]"
+        << QPoint(261, 567);
+}
+
+// The display is fixed for a run, so each case runs centredOnTheDisplay in a run of its own.
+void TestMenu::centredOnOtherDisplays()
+{
+    QFETCH(QByteArray, screens);
+    QFETCH(QPoint, expected);
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("YARVEL_MENU_SCREENS"), QString::fromLatin1(screens));
+    env.insert(QStringLiteral("YARVEL_MENU_EXPECTED"),
+               QStringLiteral("%1,%2").arg(expected.x()).arg(expected.y()));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("centredOnTheDisplay")});
+    QVERIFY(run.waitForFinished(60000));
+    const QByteArray output = run.readAll();
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("PASS   : TestMenu::centredOnTheDisplay()"), output.constData());
+}
+
+void TestMenu::showsSixButtonsInAColumn()
+{
+    PlayWindow play;
+    YarvelMenu::showMenu(*play.yarvel);
+    YarvelMenu* menu = menuIn(shownMenuWindow(play));
+    QVERIFY(menu);
+    const QList<QPushButton*> buttons = menu->findChildren<QPushButton*>();
+    const QStringList captions = {"Zennet field", "Zennet glade", "Zennet bed",
+                                  "Instructions (read first)", "Visit site", "Exit"};
+    QCOMPARE(buttons.size(), captions.size());
+    int top = 150;
+    for (int i = 0; i < buttons.size(); ++i) {
+        QPushButton* b = buttons[i];
+        QCOMPARE(b->text(), captions[i]);
+        QCOMPARE(b->parentWidget(), menu);
+        QVERIFY(b->isVisible());
+        QCOMPARE(b->geometry(), QRect(230, top, 200, b->sizeHint().height()));
+        top = b->y() + b->height() + 8;
+    }
+}
+
+void TestMenu::paintsTheTitlePicture()
+{
+    PlayWindow play;
+    YarvelMenu::showMenu(*play.yarvel);
+    YarvelMenu* menu = menuIn(shownMenuWindow(play));
+    QVERIFY(menu);
+    const QImage title(QStringLiteral(":/com/mirvelo/zennets/title.png"));
+    QCOMPARE(title.size(), QSize(500, 400));
+    const QImage look = menu->grab().toImage();
+    QCOMPARE(look.size(), title.size());
+
+    QRegion buttons;
+    for (QPushButton* b : menu->findChildren<QPushButton*>())
+        buttons += b->geometry();
+    int compared = 0;
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 500; ++x) {
+            if (buttons.contains(QPoint(x, y)))
+                continue;
+            if (qRgb(qRed(look.pixel(x, y)), qGreen(look.pixel(x, y)), qBlue(look.pixel(x, y)))
+                != qRgb(qRed(title.pixel(x, y)), qGreen(title.pixel(x, y)), qBlue(title.pixel(x, y))))
+                QFAIL(qPrintable(QStringLiteral("the menu differs from the title picture at (%1, %2)")
+                                     .arg(x).arg(y)));
+            ++compared;
+        }
+    }
+    QVERIFY(compared > 500 * 400 / 2);
+}
+
+// Esc during play shows the menu again and again: each time a window of its own, and none left
+// behind.
+void TestMenu::everyShowingBuildsANewWindow()
+{
+    PlayWindow play;
+    for (int showing = 0; showing < 3; ++showing) {
+        YarvelMenu::showMenu(*play.yarvel);
+        QCOMPARE(menuWindows(play).size(), 1);
+        QPointer<QWidget> window = shownMenuWindow(play);
+        QVERIFY(window);
+        QPointer<YarvelMenu> menu = menuIn(window);
+        QVERIFY(menu);
+        QCOMPARE(menu->findChildren<QPushButton*>().size(), 6);
+
+        release(menu, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+        settle();
+        QVERIFY(!window);
+        QVERIFY(!menu); // the title picture goes with it
+        QCOMPARE(QApplication::topLevelWidgets().size(), 1);
+        QVERIFY(play.window);
+    }
+}
+
+void TestMenu::courseButtonStartsItsFirstLevel_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QRect>("firstBoard");
+    QTest::addColumn<QPoint>("colourSpot");
+    QTest::addColumn<QColor>("boardColour"); // invalid: the board has the canvas's colour
+
+    const QSize display(1024, 768);
+    QTest::newRow("field") << "Zennet field" << 1 << 1 << QRect(102, 76, 819, 614) << QPoint()
+                           << QColor();
+    // Level 0 of the glade puts the first colour in the upper left quarter.
+    QTest::newRow("glade") << "Zennet glade" << 2 << 2 << QRect(0, 0, 512, 384) << QPoint(20, 20)
+                           << QColor(200, 221, 117);
+    QTest::newRow("bed") << "Zennet bed" << 1 << 1 << QRect(256, 192, 512, 384)
+                         << bedColourSpot(display) << QColor(200, 221, 117);
+}
+
+void TestMenu::courseButtonStartsItsFirstLevel()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QRect, firstBoard);
+    QFETCH(QPoint, colourSpot);
+    QFETCH(QColor, boardColour);
+
+    PlayWindow play;
+    auto inside = play.inside();
+    const std::shared_ptr<BoardLayout> startUp = inside.current();
+    YarvelMenu::showMenu(*play.yarvel);
+    QPointer<QWidget> window = shownMenuWindow(play);
+    QVERIFY(window);
+    play.yarvel->clearFocus();
+
+    QPushButton* course = button(window, caption);
+    QVERIFY(course);
+    course->click();
+
+    QVERIFY(!window->isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(play.window->focusWidget(), play.yarvel);
+    QVERIFY(!inside.started()); // the intro flight comes once the click is handled
+    const std::shared_ptr<BoardLayout> level = inside.current();
+    QVERIFY(level);
+    QCOMPARE(inside.shown(), level);
+    QCOMPARE(inside.history(), startUp);
+    QCOMPARE(level->rows(), rows);
+    for (int row = 0; row < rows; ++row)
+        QCOMPARE(level->columns(row), columns);
+    QCOMPARE(level->at(0, 0)->getBounds(), firstBoard);
+
+    settle();
+    QVERIFY(!window);
+    QVERIFY(flownIn(play));
+    QVERIFY(play.log->calls.contains(calls::open(QStringLiteral("music\\track1.wav"))));
+    QTRY_VERIFY(play.yarvel->hasFocus());
+    if (boardColour.isValid())
+        QCOMPARE(inside.buffer().pixelColor(colourSpot), boardColour);
+    QCOMPARE(QApplication::topLevelWidgets().size(), 1);
+}
+
+void TestMenu::courseChosenDuringPlayStartsAFreshCourse_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QPoint>("colourSpot");
+
+    // Either way the course begins at its first colour.
+    QTest::newRow("the same course") << "Zennet bed" << 1 << bedColourSpot(QSize(1024, 768));
+    QTest::newRow("another course") << "Zennet glade" << 2 << QPoint(20, 20);
+}
+
+void TestMenu::courseChosenDuringPlayStartsAFreshCourse()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, rows);
+    QFETCH(QPoint, colourSpot);
+
+    const QSize display(1024, 768);
+    PlayWindow play;
+    auto inside = play.inside();
+    play.yarvel->setRule(std::make_unique<ZennetBed>());
+    QVERIFY(flownIn(play));
+    std::weak_ptr<BoardLayout> first = inside.current();
+    finishLevel(play);
+    release(play.yarvel, Qt::Key_Space);
+    QVERIFY(flownIn(play));
+    const std::shared_ptr<BoardLayout> interrupted = inside.current();
+    QCOMPARE(inside.buffer().pixelColor(bedColourSpot(display)), QColor(217, 200, 117));
+
+    release(play.yarvel, Qt::Key_Escape);
+    QWidget* window = shownMenuWindow(play);
+    QVERIFY(window);
+    QPushButton* course = button(window, caption);
+    QVERIFY(course);
+    course->click();
+    settle();
+    QVERIFY(flownIn(play));
+
+    QCOMPARE(inside.current()->rows(), rows);
+    QCOMPARE(inside.buffer().pixelColor(colourSpot), QColor(200, 221, 117));
+    // The interrupted level stays behind as the previous one, whole; the one before it is freed.
+    QCOMPARE(inside.history(), interrupted);
+    QVERIFY(drawsItsFrame(*interrupted->at(0, 0), display));
+    QVERIFY(first.expired());
+}
+
+void TestMenu::helpAndSiteOpenWithTheDesktop_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("elsewhere"); // run from a folder without the help page
+
+    QTest::newRow("help") << "Instructions (read first)" << "file" << false;
+    QTest::newRow("help page missing") << "Instructions (read first)" << "file" << true;
+    QTest::newRow("site") << "Visit site" << "https" << false;
+}
+
+void TestMenu::helpAndSiteOpenWithTheDesktop()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, scheme);
+    QFETCH(bool, elsewhere);
+
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    const QString home = QDir::currentPath();
+    const auto goHome = qScopeGuard([&] { QDir::setCurrent(home); });
+    if (elsewhere)
+        QVERIFY(QDir::setCurrent(empty.path()));
+    const QUrl expected = scheme == "file"
+        ? QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("help/zennets.html")))
+        : QUrl(Yarvel::SITE_URL);
+    QVERIFY(expected.isValid());
+    if (!elsewhere && scheme == "file")
+        QVERIFY(QFileInfo::exists(expected.toLocalFile()));
+
+    DesktopOpener desktop;
+    QDesktopServices::setUrlHandler(scheme, &desktop, "open");
+    const auto unset = qScopeGuard([&] { QDesktopServices::unsetUrlHandler(scheme); });
+    PlayWindow play;
+    YarvelMenu::showMenu(*play.yarvel);
+    QPointer<QWidget> window = shownMenuWindow(play);
+    QVERIFY(window);
+    QPushButton* link = button(window, caption);
+    QVERIFY(link);
+    const QStringList before = play.log->calls;
+
+    link->click();
+    link->click();
+    settle();
+
+    QCOMPARE(desktop.asked, QList<QUrl>({expected, expected}));
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), window.data());
+    QCOMPARE(play.log->calls, before);
+    QCOMPARE(play.inside().shown()->rows(), 0);
+}
+
+void TestMenu::escapeClosesTheMenu_data()
+{
+    QTest::addColumn<int>("focus"); // the button with the focus; -1: the menu itself
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+    QTest::newRow("menu") << -1 << Qt::KeyboardModifiers();
+    QTest::newRow("field, plain") << 0 << Qt::KeyboardModifiers();
+    QTest::newRow("glade, Shift held") << 1 << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("bed, Ctrl held") << 2 << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("help, Alt held") << 3 << Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("site, Shift+Ctrl held")
+        << 4 << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::newRow("exit, Alt+Shift held")
+        << 5 << Qt::KeyboardModifiers(Qt::AltModifier | Qt::ShiftModifier);
+}
+
+void TestMenu::escapeClosesTheMenu()
+{
+    QFETCH(int, focus);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    PlayWindow play;
+    auto inside = play.inside();
+    const std::shared_ptr<BoardLayout> shown = inside.shown();
+    YarvelMenu::showMenu(*play.yarvel);
+    QPointer<QWidget> window = shownMenuWindow(play);
+    YarvelMenu* menu = menuIn(window);
+    QVERIFY(menu);
+    QWidget* target = menu;
+    if (focus >= 0) {
+        target = menu->findChildren<QPushButton*>().value(focus);
+        QVERIFY(target);
+    }
+    const QStringList before = play.log->calls;
+
+    release(target, Qt::Key_Escape, modifiers);
+    QVERIFY(!window->isVisible());
+    settle();
+    QVERIFY(!window);
+    QVERIFY(play.window);
+    QVERIFY(!QApplication::activeModalWidget());
+    // Nothing else: the music and the game behind the menu stay as they were.
+    QCOMPARE(play.log->calls, before);
+    QCOMPARE(inside.shown(), shown);
+    QVERIFY(!inside.history());
+    QVERIFY(!inside.started());
+}
+
+void TestMenu::endsTheProgram_data()
+{
+    QTest::addColumn<Ending>("ending");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+    QTest::newRow("Alt+F4") << Ending::Keys << Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("Alt+Ctrl+F4")
+        << Ending::Keys << Qt::KeyboardModifiers(Qt::AltModifier | Qt::ControlModifier);
+    QTest::newRow("Alt+F4 on a button") << Ending::KeysOnAButton
+                                        << Qt::KeyboardModifiers(Qt::AltModifier);
+    // The window manager acts on Alt+F4 before the game sees the key.
+    QTest::newRow("window system closes the menu") << Ending::WindowSystemClose
+                                                   << Qt::KeyboardModifiers();
+    QTest::newRow("Exit") << Ending::ExitButton << Qt::KeyboardModifiers();
+}
+
+void TestMenu::endsTheProgram()
+{
+    QFETCH(Ending, ending);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    QStringList gone; // outlives the windows, whenever they go
+    PlayWindow play;
+    YarvelMenu::showMenu(*play.yarvel);
+    QPointer<QWidget> window = shownMenuWindow(play);
+    QPointer<YarvelMenu> menu = menuIn(window);
+    QVERIFY(menu);
+    QObject::connect(window, &QObject::destroyed, [&] { gone << "menu"; });
+    QObject::connect(play.window, &QObject::destroyed, [&] { gone << "play"; });
+
+    switch (ending) {
+    case Ending::Keys:
+        release(menu, Qt::Key_F4, modifiers);
+        break;
+    case Ending::KeysOnAButton:
+        release(button(window, QStringLiteral("Zennet bed")), Qt::Key_F4, modifiers);
+        break;
+    case Ending::WindowSystemClose: {
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        QApplication::instance()->notify(window->windowHandle(), &close);
+        break;
+    }
+    case Ending::ExitButton:
+        button(window, QStringLiteral("Exit"))->click();
+        break;
+    }
+    QVERIFY(!window->isVisible());
+    QVERIFY(!play.window->isVisible());
+    settle();
+
+    QVERIFY(!window);
+    QVERIFY(!menu);
+    QVERIFY(!play.window);
+    QCOMPARE(gone, QStringList({"menu", "play"}));
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    // The canvas cleaned up: the music control was told to stop before it went.
+    const qsizetype stopped = play.log->calls.indexOf(calls::stop);
+    QVERIFY(stopped >= 0);
+    QVERIFY(stopped < play.log->calls.indexOf(QStringLiteral("destroyed")));
+}
+
+void TestMenu::otherKeysDoNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("autoRepeat");
+
+    QTest::newRow("F4 alone") << int(Qt::Key_F4) << Qt::KeyboardModifiers() << false;
+    QTest::newRow("Shift+F4") << int(Qt::Key_F4) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                              << false;
+    QTest::newRow("Alt alone") << int(Qt::Key_Alt) << Qt::KeyboardModifiers(Qt::AltModifier)
+                               << false;
+    QTest::newRow("a letter") << int(Qt::Key_A) << Qt::KeyboardModifiers() << false;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers() << false;
+    // A held key acts when it is let go, not while it repeats.
+    QTest::newRow("Esc held") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Alt+F4 held") << int(Qt::Key_F4) << Qt::KeyboardModifiers(Qt::AltModifier)
+                                 << true;
+}
+
+void TestMenu::otherKeysDoNothing()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, autoRepeat);
+
+    PlayWindow play;
+    YarvelMenu::showMenu(*play.yarvel);
+    QPointer<QWidget> window = shownMenuWindow(play);
+    YarvelMenu* menu = menuIn(window);
+    QVERIFY(menu);
+    const QStringList before = play.log->calls;
+
+    for (int i = 0; i < 3; ++i)
+        release(menu, Qt::Key(key), modifiers, autoRepeat);
+    settle();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(play.window);
+    QCOMPARE(QApplication::activeModalWidget(), window.data());
+    QCOMPARE(play.log->calls, before);
+}
+
+YARVEL_TEST_MAIN_ON(TestMenu, menuScreens())
+#include "tst_menu.moc"
