@@ -3,6 +3,7 @@
 #include "platform/Control.h"
 #include "util/UiThreadGate.h"
 
+#include <QObject>
 #include <QString>
 
 #include <atomic>
@@ -40,9 +41,19 @@ public:
 
 private:
     class Loop;
-    // IMPLEMENTATION: the implementer may add private members.
+
+    // The control is being destroyed with its parent: the music stops with it.
+    void widgetDisposed();
+
+    // Forgotten once the control is destroyed; UI thread only.
     platform::Automation* automation = nullptr;
     std::atomic<bool> plaing{false};
+    // The watchdog reaches the control only through the UI thread, so that its cycles never
+    // interleave with the operations above; stop closes it for good.
+    UiThreadGate gate;
+    // Dies with the player, taking the dispose hook with it.
+    QObject disposal;
+    // Last, so that the watchdog has ended before anything it uses goes away.
     std::unique_ptr<Loop> loop;
 };
 

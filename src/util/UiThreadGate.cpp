@@ -2,23 +2,77 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 namespace mirvelo::util {
 
+namespace {
+
+// Lives on the UI thread and runs the queued tasks when woken; the wake-ups still pending die
+// with it.
+class Dispatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit Dispatcher(std::function<void()> runQueued)
+        : runQueued(std::move(runQueued))
+    {
+    }
+
+public slots:
+    void wake() { runQueued(); }
+
+private:
+    const std::function<void()> runQueued;
+};
+
+} // namespace
+
+// A task travels to the UI thread through a queue under the gate's own lock; only a wake-up
+// that carries no data of ours crosses Qt's event queue. So every hand-over is ordered by a lock
+// that the thread sanitizer sees, whatever Qt uses inside.
 struct UiThreadGate::State {
+    enum class Step { Queued, Running, Done };
+    struct Call {
+        std::function<void()> task;
+        Step step = Step::Queued;
+    };
+
+    void runQueued();
+
     std::mutex lock;
     std::condition_variable_any changed;
-    QObject* context = nullptr; // lives on the UI thread; its queued tasks die with it
+    std::deque<std::shared_ptr<Call>> queue;
+    Dispatcher* dispatcher = nullptr; // null once the gate is closed
     QThread* uiThread = nullptr;
 };
+
+void UiThreadGate::State::runQueued()
+{
+    std::unique_lock guard(lock);
+    while (dispatcher && !queue.empty()) {
+        const std::shared_ptr<Call> call = queue.front();
+        queue.pop_front();
+        call->step = Step::Running;
+        guard.unlock();
+        call->task();
+        guard.lock();
+        call->step = Step::Done;
+        changed.notify_all();
+    }
+}
 
 UiThreadGate::UiThreadGate()
     : state(std::make_shared<State>())
 {
-    state->context = new QObject;
-    state->uiThread = state->context->thread();
+    // A task may close the gate and destroy its owner: the state stays until the tasks are run.
+    state->dispatcher = new Dispatcher([weak = std::weak_ptr<State>(state)] {
+        if (const std::shared_ptr<State> alive = weak.lock())
+            alive->runQueued();
+    });
+    state->uiThread = state->dispatcher->thread();
 }
 
 UiThreadGate::~UiThreadGate()
@@ -28,23 +82,25 @@ UiThreadGate::~UiThreadGate()
 
 void UiThreadGate::close()
 {
-    QObject* context = nullptr;
+    Dispatcher* dispatcher = nullptr;
     {
         std::lock_guard guard(state->lock);
-        context = state->context;
-        state->context = nullptr;
+        dispatcher = state->dispatcher;
+        state->dispatcher = nullptr;
+        state->queue.clear();
     }
     state->changed.notify_all();
-    delete context; // drops the tasks still queued for it
+    delete dispatcher;
 }
 
 bool UiThreadGate::syncExec(const std::function<void()>& task, std::stop_token stop)
 {
+    using Step = State::Step;
     // The gate may be closed and destroyed while this worker is still waking up: hold on to
     // the state until it has returned.
     const std::shared_ptr<State> state = this->state;
     std::unique_lock guard(state->lock);
-    if (!state->context)
+    if (!state->dispatcher)
         return false;
     if (QThread::currentThread() == state->uiThread) {
         guard.unlock();
@@ -52,34 +108,22 @@ bool UiThreadGate::syncExec(const std::function<void()>& task, std::stop_token s
         return true;
     }
 
-    enum class Step { Queued, Running, Done, GivenUp };
-    auto step = std::make_shared<Step>(Step::Queued);
-    QMetaObject::invokeMethod(
-        state->context,
-        [shared = state, step, task] {
-            {
-                std::lock_guard inner(shared->lock);
-                if (!shared->context || *step == Step::GivenUp)
-                    return;
-                *step = Step::Running;
-            }
-            task();
-            {
-                std::lock_guard inner(shared->lock);
-                *step = Step::Done;
-            }
-            shared->changed.notify_all();
-        },
-        Qt::QueuedConnection);
+    const auto call = std::make_shared<State::Call>(State::Call{task});
+    state->queue.push_back(call);
+    // Posted under the lock, so that close() cannot delete the dispatcher meanwhile.
+    QMetaObject::invokeMethod(state->dispatcher, "wake", Qt::QueuedConnection);
 
-    state->changed.wait(guard, stop, [&] { return *step == Step::Done || !state->context; });
-    if (*step == Step::Queued) {
-        *step = Step::GivenUp; // the task will find this and not run
+    const auto settled = [&] { return call->step == Step::Done || !state->dispatcher; };
+    state->changed.wait(guard, stop, settled);
+    if (call->step == Step::Queued) {
+        std::erase(state->queue, call); // given up: it will not run
         return false;
     }
     // A task already running on the UI thread is seen through: it finishes in a moment.
-    state->changed.wait(guard, [&] { return *step == Step::Done || !state->context; });
-    return *step == Step::Done;
+    state->changed.wait(guard, settled);
+    return call->step == Step::Done;
 }
 
 } // namespace mirvelo::util
+
+#include "UiThreadGate.moc"

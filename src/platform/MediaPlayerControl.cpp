@@ -1,0 +1,89 @@
+#include "platform/MediaPlayerControl.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace mirvelo::platform {
+
+MediaPlayerControl::MediaPlayerControl(QWidget* parent)
+    : Control(parent)
+    , output(this)
+    , player(this)
+{
+    player.setAudioOutput(&output);
+}
+
+QVariant MediaPlayerControl::invoke(int id, const QVariantList& args)
+{
+    if (id == Open) {
+        if (args.size() == 1 && args.front().typeId() == QMetaType::QString)
+            open(args.front().toString());
+        return {};
+    }
+    if (!args.isEmpty())
+        return {};
+    switch (id) {
+    case Play:
+        player.play();
+        break;
+    case Pause:
+        player.pause();
+        break;
+    case Stop:
+        player.stop();
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+QVariant MediaPlayerControl::getProperty(int id)
+{
+    if (id == PlayState)
+        return int(playState());
+    return {};
+}
+
+bool MediaPlayerControl::setProperty(int id, const QVariant& value)
+{
+    return id == InitFlag && value.canConvert<bool>();
+}
+
+void MediaPlayerControl::open(const QString& path)
+{
+    QString local = path;
+    local.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // Resolved now, against the working directory of this moment, as the player's callers expect.
+    QUrl source;
+    if (!local.isEmpty())
+        source = QUrl::fromLocalFile(QFileInfo(local).absoluteFilePath());
+    player.setSource(source);
+}
+
+MediaPlayerControl::PlayStateValue MediaPlayerControl::playState() const
+{
+    switch (player.playbackState()) {
+    case QMediaPlayer::StoppedState:
+        return Stopped;
+    case QMediaPlayer::PausedState:
+        return Paused;
+    case QMediaPlayer::PlayingState:
+        break;
+    }
+    // Qt stays in the playing state while it loads, and also for a file that it could not
+    // load: every error leaves the track invalid.
+    switch (player.mediaStatus()) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+        return Playing;
+    case QMediaPlayer::LoadingMedia:
+    case QMediaPlayer::StalledMedia:
+        return Waiting;
+    default:
+        return Stopped;
+    }
+}
+
+} // namespace mirvelo::platform
