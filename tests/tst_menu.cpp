@@ -541,6 +541,7 @@ void TestMenu::escapeClosesTheMenu()
         target = menu->findChildren<QPushButton*>().value(focus);
         QVERIFY(target);
     }
+    play.yarvel->clearFocus();
     const QStringList before = play.log->calls;
 
     release(target, Qt::Key_Escape, modifiers);
@@ -554,6 +555,8 @@ void TestMenu::escapeClosesTheMenu()
     QCOMPARE(inside.shown(), shown);
     QVERIFY(!inside.history());
     QVERIFY(!inside.started());
+    // The keys go to the play canvas again.
+    QTRY_VERIFY(play.yarvel->hasFocus());
 }
 
 void TestMenu::endsTheProgram_data()
