@@ -335,9 +335,16 @@ void TestMediaPlayerControl::unplayableFileIsSilent()
     }
 
     // The next good track plays as usual.
-    control->invoke(MediaPlayerControl::Open, {QStringLiteral("music\\short.wav")});
+    control->invoke(MediaPlayerControl::Open, {QStringLiteral("music\\long.wav")});
     control->invoke(MediaPlayerControl::Play);
-    QTRY_COMPARE_WITH_TIMEOUT(playStateOf(control.get()), int(MediaPlayerControl::Playing), timeout);
+    QMediaPlayer* player = backendOf(control.get());
+    QTRY_VERIFY2_WITH_TIMEOUT(playStateOf(control.get()) == MediaPlayerControl::Playing,
+                              qPrintable(QStringLiteral("status %1, state %2, error %3, position %4")
+                                             .arg(player->mediaStatus())
+                                             .arg(player->playbackState())
+                                             .arg(player->errorString())
+                                             .arg(player->position())),
+                              timeout);
 }
 
 void TestMediaPlayerControl::openingAgainReadsTheFileAgain()
