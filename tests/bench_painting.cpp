@@ -1,4 +1,4 @@
-// Benchmarks of the play canvas's painting (Part 2.102): paintBuffer over the whole canvas with
+// Benchmarks of the play canvas's painting: paintBuffer over the whole canvas with
 // a glade level, and paintControl over a 150 x 150 area with the butterfly moving, as a pointer
 // move paints it. Not timed tests: run by hand, on an offscreen display of the size given.
 //
@@ -94,7 +94,7 @@ void BenchPainting::paintControlSmallArea_data()
 }
 
 // The butterfly moves at every call, turning as it goes; the area follows it, as a pointer move
-// asks for (Part 2.106). The flight's step repaints the butterfly's square through paintBuffer
+// asks for. The flight's step repaints the butterfly's square through paintBuffer
 // at two pixels a step.
 void BenchPainting::paintControlSmallArea()
 {

@@ -1,4 +1,4 @@
-// The intro flight (Part 2.105) on a 1024 x 768 display, with scripted random draws: which
+// The intro flight on a 1024 x 768 display, with scripted random draws: which
 // cell the butterfly flies to and from which edge, where it ends, the music, and the flights
 // that must do nothing.
 

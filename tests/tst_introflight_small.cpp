@@ -1,4 +1,4 @@
-// The intro flight (Part 2.105) on a 250 x 250 display, under the 288 x 288 that the glade's
+// The intro flight on a 250 x 250 display, under the 288 x 288 that the glade's
 // quarter boards need for a single cell: the flight then ends at its last step without failing.
 
 #include "CanvasTest.h"

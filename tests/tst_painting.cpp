@@ -1,4 +1,4 @@
-// Painting of the play canvas (Part 2.102) on an 800 x 600 display: what paintControl copies
+// Painting of the play canvas on an 800 x 600 display: what paintControl copies
 // from the screen layer and where, the butterfly's one step per call, and paintBuffer's
 // background and board order.
 

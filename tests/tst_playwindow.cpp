@@ -1,4 +1,4 @@
-// The play window as the program opens it (Part 2.101) on a 1024 x 768 display: its place, its
+// The play window as the program opens it on a 1024 x 768 display: its place, its
 // canvas and what the canvas shows before any course is chosen; the music control; the clean-up
 // however the window goes; and the start-up that fails on a missing or broken picture.
 

@@ -1,4 +1,4 @@
-// The play window (Part 2.101) on a virtual desktop of two monitors, a 1280 x 1024 one to the
+// The play window on a virtual desktop of two monitors, a 1280 x 1024 one to the
 // left of the 1024 x 768 one at (0, 0): the desktop spans (-1280, 0, 2304, 1024). Only its
 // width and height are used: the window still starts at (-2, -2), the layers have the joined
 // size, and the boards are placed from the canvas origin.

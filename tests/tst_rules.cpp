@@ -1,4 +1,4 @@
-// Rules, courses and level layouts (Part 2.108) on a 1024 x 768 display: where each course puts
+// Rules, courses and level layouts on a 1024 x 768 display: where each course puts
 // its boards, the level cycle, the glade's picture rotation, fresh boards for every level, and
 // how the layouts move from current to history and are freed.
 

@@ -207,7 +207,7 @@ start_game() {
     env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_ENABLE_HIGHDPI_SCALING \
         PATH="$tmp/bin:$PATH" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$tmp/runtime" \
         TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}ignore_noninstrumented_modules=1" \
-        LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp" \
+        LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../lsan.supp" \
         "$program" >>"$log" 2>&1 &
     game_pid=$!
 }
