@@ -75,6 +75,12 @@ void TestIntroFlightSmall::flightOnASmallScreen()
     inside.butterfly().moveTo(10, 240);
     play.yarvel->paintBuffer(QRect(0, 0, 250, 250));
     QCOMPARE(inside.butterfly().getPosition(), QPoint(10, 240));
+    // Also where there was nowhere to fly, the butterfly shows: it is the only pointer there is.
+    int butterflyPixels = 0;
+    for (int x = 0; x < 60; ++x)
+        for (int y = 190; y < 250; ++y)
+            butterflyPixels += inside.screen().pixel(x, y) != inside.buffer().pixel(x, y) ? 1 : 0;
+    QVERIFY(butterflyPixels > 100);
 
     // The next level and the event loop go on as usual.
     inside.resetGame();

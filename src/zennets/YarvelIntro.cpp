@@ -59,8 +59,11 @@ void Yarvel::flyIntro()
             column = static_cast<int>(r3 * layout->columns(row));
         }
         Zennets& board = *layout->at(row, column);
-        // A screen too small for a single cell leaves the board empty: there is nowhere to fly.
-        if (board.getCountX() > 0 && board.getCountY() > 0) {
+        // A screen too small for a single cell leaves the board empty: there is nowhere to
+        // fly, but the butterfly must not stay hidden, as it is the child's only pointer.
+        if (board.getCountX() == 0 || board.getCountY() == 0) {
+            butterfly->setVisible(true);
+        } else {
             int cx = 0;
             int cy = 0;
             if (horizontal) {
