@@ -75,7 +75,15 @@ void Yarvel::paintEvent(QPaintEvent* event)
 
 void Yarvel::paintBuffer(const QRect& area)
 {
-    bufferGC->fillRect(area, background);
+    // Every board clears its own part of the area in its own colour, so the canvas colour goes
+    // only where no board lies: on a large screen each pass over the whole canvas counts.
+    QRegion uncovered(area);
+    BoardLayout::anyBoard(zennets.get(), [&](int, int, Zennets& board) {
+        uncovered -= board.getBounds();
+        return false;
+    });
+    for (const QRect& part : uncovered)
+        bufferGC->fillRect(part, background);
     BoardLayout::anyBoard(zennets.get(), [&](int, int, Zennets& board) {
         board.paintFragment(*bufferGC, area, 0, 0);
         return false;
