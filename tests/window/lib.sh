@@ -1,0 +1,406 @@
+# shellcheck shell=bash
+# Shared by the real-window tests, which run the game under an X server of their own (Xvfb),
+# drive it with xdotool as a person would and read every result back from the screen.
+#
+# A test sources this file, then calls `window_test_begin NAME PROGRAM` from the build folder
+# (music/ and help/ lie there). A failure names its step (set `step` before each one) and leaves
+# NAME-failure.png (the screen) and NAME.log (the game's output) in the build folder.
+#
+# Waits are generous (YARVEL_WINDOW_WAIT seconds, 120 by default): the sanitizer builds run
+# several times slower, maybe on two cores.
+set -euo pipefail
+
+window_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)
+pictures=$window_lib/../../src/zennets/pictures
+readonly window_lib pictures
+readonly WAIT=${YARVEL_WINDOW_WAIT:-120}
+
+# What the game shows on any screen.
+readonly BACKGROUND="217,221,117"
+# shellcheck disable=SC2034 # serves the tests that source this file
+readonly BED_COLOURS=("200,221,117" "217,200,117" "217,221,100" "200,200,100")
+readonly MENU_W=502 MENU_H=402 # the 500 x 400 title picture inside a one-pixel border
+readonly BUTTON_COLUMN=235     # a column of the title picture inside the buttons, clear of captions
+readonly BUTTERFLY_REACH=56    # the butterfly's square runs this far either side of its place
+
+tmp=""
+xvfb_pid=""
+game_pid=""
+step="setting up"
+reported=""
+
+# ---- reporting, waiting and cleaning up ---------------------------------------------------------
+
+window_test_begin() { # NAME PROGRAM
+    test_name=$1
+    program=$(realpath "$2")
+    build=$(pwd -P)
+    log=$build/$test_name.log
+    failure_shot=$build/$test_name-failure.png
+    tmp=$(mktemp -d)
+    screen=$tmp/screen.png
+    trap window_test_cleanup EXIT
+    trap 'exit 130' INT TERM
+    local tool
+    for tool in Xvfb xdotool import convert compare; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (packages xvfb, xdotool, imagemagick)"
+    done
+    : >"$log"
+    make_opener
+}
+
+say() { echo "$test_name: $*"; }
+
+fail() {
+    echo "$test_name FAILED at step '$step': $*" >&2
+    reported=yes
+    exit 1
+}
+
+stop_process() { # PID
+    kill "$1" 2>/dev/null || return 0
+    local _
+    for _ in $(seq 50); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
+
+window_test_cleanup() {
+    local status=$?
+    set +e
+    if [ "$status" -ne 0 ]; then
+        [ -n "$reported" ] || echo "$test_name FAILED at step '$step' (exit status $status)" >&2
+        if [ -n "$xvfb_pid" ] && import -window root "$failure_shot" 2>/dev/null; then
+            echo "$test_name: the screen is in $failure_shot" >&2
+        fi
+        if [ -s "$log" ]; then
+            echo "$test_name: the game's last output ($log):" >&2
+            tail -n 30 "$log" >&2
+        fi
+    fi
+    [ -z "$game_pid" ] || stop_process "$game_pid"
+    [ -z "$xvfb_pid" ] || stop_process "$xvfb_pid"
+    [ -z "$tmp" ] || rm -rf "$tmp"
+    exit "$status"
+}
+
+# poll SECONDS COMMAND...: runs COMMAND until it succeeds; false when the time is up.
+poll() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.3
+    done
+}
+
+# wait_until WHAT COMMAND...: polls COMMAND for up to $WAIT seconds; fails naming WHAT.
+wait_until() {
+    local what=$1
+    shift
+    poll "$WAIT" "$@" || fail "gave up after ${WAIT}s waiting for $what"
+}
+
+# ---- pictures and the screen --------------------------------------------------------------------
+
+shot() { import -window root "$1"; }
+
+# The number of pixels that differ between two pictures of one size; an optional fuzz in %.
+differing() { # PICTURE PICTURE [FUZZ]
+    local out status=0
+    out=$(compare -metric AE ${3:+-fuzz "$3%"} "$1" "$2" null: 2>&1) || status=$?
+    [ "$status" -le 1 ] || fail "compare $1 $2: $out"
+    printf '%.0f\n' "$out"
+}
+
+crop() { # SOURCE X Y W H TARGET
+    convert "$1" -crop "$4x$5+$2+$3" +repage -alpha off "$6"
+}
+
+solid() { # W H R,G,B TARGET
+    convert -size "$1x$2" "xc:rgb($3)" "$4"
+}
+
+# One "(r,g,b)" line per pixel of the rectangle, row by row.
+pixels() { # PICTURE X Y W H
+    convert "$1" -crop "$4x$5+$2+$3" -alpha off -type TrueColor -depth 8 txt:- \
+        | awk 'NR > 1 { print $2 }'
+}
+
+pixel() { # PICTURE X Y -> r,g,b
+    pixels "$1" "$2" "$3" 1 1 | tr -d '()'
+}
+
+# Pixels in the rectangle that are not the background colour.
+not_background_in() { # PICTURE X Y W H
+    crop "$@" "$tmp/part.png"
+    solid "$4" "$5" "$BACKGROUND" "$tmp/solid.png"
+    differing "$tmp/part.png" "$tmp/solid.png"
+}
+
+# Pixels outside the given rectangles that are not the background colour.
+not_background_outside() { # PICTURE [X Y W H]...
+    local picture=$1 draw=()
+    shift
+    while [ $# -ge 4 ]; do
+        draw+=(-draw "rectangle $1,$2,$(($1 + $3 - 1)),$(($2 + $4 - 1))")
+        shift 4
+    done
+    convert "$picture" -alpha off -fill "rgb($BACKGROUND)" "${draw[@]}" "$tmp/masked.png"
+    solid "$SCREEN_W" "$SCREEN_H" "$BACKGROUND" "$tmp/solid.png"
+    differing "$tmp/masked.png" "$tmp/solid.png"
+}
+
+# unchanged_for SECONDS X Y W H: true once that part of the screen has looked the same in every
+# call for SECONDS. Call `forget_changes` before waiting on a new part.
+unchanged_for() {
+    shot "$screen"
+    crop "$screen" "$2" "$3" "$4" "$5" "$tmp/part-now.png"
+    if [ ! -e "$tmp/part-before.png" ] \
+        || [ "$(differing "$tmp/part-now.png" "$tmp/part-before.png")" -ne 0 ]; then
+        changed_at=$SECONDS
+    fi
+    mv "$tmp/part-now.png" "$tmp/part-before.png"
+    [ $((SECONDS - changed_at)) -ge "$1" ]
+}
+
+forget_changes() { rm -f "$tmp/part-before.png"; }
+
+# ---- the X server --------------------------------------------------------------------------------
+
+# start_xvfb SCREEN...: an X server with the given screens (WxH each); two or more are joined
+# left to right into one desktop with Xinerama. Sets DISPLAY, SCREEN_W and SCREEN_H (the joined
+# desktop's size), and MENU_X and MENU_Y (where the title menu belongs: centred on the desktop).
+start_xvfb() {
+    local arguments=() index=0 size
+    SCREEN_W=0
+    SCREEN_H=0
+    [ $# -eq 1 ] || arguments+=(+xinerama)
+    for size in "$@"; do
+        arguments+=(-screen "$index" "${size}x24")
+        SCREEN_W=$((SCREEN_W + ${size%x*}))
+        SCREEN_H=$((${size#*x} > SCREEN_H ? ${size#*x} : SCREEN_H))
+        index=$((index + 1))
+    done
+    MENU_X=$(((SCREEN_W - MENU_W) / 2 > 0 ? (SCREEN_W - MENU_W) / 2 : 0))
+    MENU_Y=$(((SCREEN_H - MENU_H) / 2 > 0 ? (SCREEN_H - MENU_H) / 2 : 0))
+    Xvfb -displayfd 3 "${arguments[@]}" -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    wait_until "Xvfb to start" xvfb_ready
+    DISPLAY=:$(head -n 1 "$tmp/display")
+    export DISPLAY
+}
+
+xvfb_ready() {
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+    grep -q '^[0-9]' "$tmp/display"
+}
+
+# ---- the game ------------------------------------------------------------------------------------
+
+# The desktop's opener, replaced by one that only notes what it was asked to open (in $tmp/opened).
+make_opener() {
+    mkdir -p "$tmp/bin"
+    cat >"$tmp/bin/xdg-open" <<EOF
+#!/bin/sh
+printf '%s\n' "\$*" >>"$tmp/opened"
+EOF
+    chmod +x "$tmp/bin/xdg-open"
+}
+
+# opened TEXT: the opener was asked for exactly TEXT (one line per request), nothing else.
+opened() { [ "$(cat "$tmp/opened")" = "$1" ]; }
+
+# start_game [FOLDER]: the game, started from FOLDER (the build folder unless given), its output
+# added to the log. The sanitizer settings come from the test's environment (ctest gives every test
+# the same ones); the defaults serve a run by hand.
+start_game() {
+    local folder=${1:-$build}
+    : >"$tmp/opened"
+    mkdir -p "$tmp/runtime"
+    chmod 700 "$tmp/runtime"
+    (
+        cd "$folder"
+        exec env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_ENABLE_HIGHDPI_SCALING \
+            PATH="$tmp/bin:$PATH" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$tmp/runtime" \
+            TSAN_OPTIONS="${TSAN_OPTIONS:-ignore_noninstrumented_modules=1:die_after_fork=0}" \
+            LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$window_lib/../lsan.supp}" \
+            "$program"
+    ) >>"$log" 2>&1 &
+    game_pid=$!
+}
+
+game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
+
+# Waits for the game to end by itself, with status 0 and no sanitizer report.
+expect_clean_end() {
+    wait_until "the game to end" game_ended
+    local status=0
+    wait "$game_pid" || status=$?
+    game_pid=""
+    [ "$status" -eq 0 ] || fail "the game ended with status $status"
+    if grep -E 'ERROR: AddressSanitizer|ERROR: LeakSanitizer|WARNING: ThreadSanitizer|runtime error:' \
+        "$log" >&2; then
+        fail "sanitizer reports in the game's output ($log)"
+    fi
+}
+
+# The play window: the one titled exactly "Yarvel" (xdotool's search ignores case); sets window.
+find_play_window() {
+    local id
+    game_ended && fail "the game ended early"
+    for id in $(xdotool search --name '^Yarvel$' 2>/dev/null || true); do
+        if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = Yarvel ]; then
+            window=$id
+            return 0
+        fi
+    done
+    return 1
+}
+
+# The play window covers the whole desktop with its border just off it; sets placement.
+play_window_placed() {
+    # shellcheck disable=SC2034 # xdotool's answer sets them all
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    placement="($X, $Y) size $WIDTH x $HEIGHT"
+    [ "$placement" = "(-2, -2) size $((SCREEN_W + 4)) x $((SCREEN_H + 4))" ]
+}
+
+expect_play_window() {
+    wait_until 'the play window "Yarvel"' find_play_window
+    poll "$WAIT" play_window_placed \
+        || fail "the play window is at $placement, not (-2, -2) size $((SCREEN_W + 4)) x $((SCREEN_H + 4))"
+}
+
+# Closes the play window the way a window manager does (WM_DELETE_WINDOW); no window manager runs
+# under Xvfb. The helper is compiled with $CXX (default c++) against Xlib when first needed.
+close_play_window() {
+    if [ ! -x "$tmp/close_window" ]; then
+        "${CXX:-c++}" -o "$tmp/close_window" "$window_lib/close_window.cpp" -lX11 \
+            || fail "cannot build the helper that closes a window (needs a C++ compiler and Xlib)"
+    fi
+    "$tmp/close_window" "$window" || fail "the play window would not take WM_DELETE_WINDOW"
+}
+
+# ---- the pointer and the butterfly ---------------------------------------------------------------
+
+# The butterfly's square around (X, Y) shows more than the background.
+butterfly_at() { # X Y
+    shot "$screen"
+    [ "$(not_background_in "$screen" $(($1 - BUTTERFLY_REACH - 1)) $(($2 - BUTTERFLY_REACH - 1)) \
+        $((2 * BUTTERFLY_REACH + 1)) $((2 * BUTTERFLY_REACH + 1)))" -gt 500 ]
+}
+
+# The screen shows the background, and the butterfly at (X, Y), and nothing else.
+only_butterfly_at() { # X Y
+    butterfly_at "$1" "$2" \
+        && [ "$(not_background_outside "$screen" $(($1 - BUTTERFLY_REACH - 1)) \
+            $(($2 - BUTTERFLY_REACH - 1)) $((2 * BUTTERFLY_REACH + 1)) $((2 * BUTTERFLY_REACH + 1)))" -eq 0 ]
+}
+
+pointer_at() { # -> x y
+    # shellcheck disable=SC2034 # xdotool's answer sets them all
+    local X Y SCREEN WINDOW
+    eval "$(xdotool getmouselocation --shell)"
+    echo "$X $Y"
+}
+
+pointer_moved_from() { # X Y
+    [ "$(pointer_at)" != "$1 $2" ]
+}
+
+# The pointer goes to a place off the boards, and the butterfly with it.
+park_pointer() { # X Y
+    xdotool mousemove "$1" "$2"
+    wait_until "the butterfly at the parked pointer ($1, $2)" butterfly_at "$1" "$2"
+}
+
+# ---- the title menu ------------------------------------------------------------------------------
+
+# The title picture at its place inside the border: everything of it but the column of buttons
+# below their top matches the screen exactly.
+menu_on_screen() {
+    game_ended && fail "the game ended early"
+    shot "$screen"
+    local part x y w h
+    for part in "0 0 230 400" "430 0 70 400" "230 0 200 150"; do
+        read -r x y w h <<<"$part"
+        crop "$screen" $((MENU_X + 1 + x)) $((MENU_Y + 1 + y)) "$w" "$h" "$tmp/menu-part.png"
+        crop "$pictures/title.png" "$x" "$y" "$w" "$h" "$tmp/title-part.png"
+        [ "$(differing "$tmp/menu-part.png" "$tmp/title-part.png")" -eq 0 ] || return 1
+    done
+}
+
+expect_menu() {
+    wait_until "the title picture at ($((MENU_X + 1)), $((MENU_Y + 1)))" menu_on_screen
+}
+
+# Where the screen differs from the title picture along its column BUTTON_COLUMN: one line
+# "top bottom" (screen rows) per button.
+find_buttons() { # SCREENSHOT
+    paste -d ' ' \
+        <(pixels "$1" $((MENU_X + 1 + BUTTON_COLUMN)) $((MENU_Y + 1)) 1 400) \
+        <(pixels "$pictures/title.png" "$BUTTON_COLUMN" 0 1 400) \
+        | awk -v top=$((MENU_Y + 1)) '
+            { differs = $1 != $2 }
+            differs && !inside { start = NR; inside = 1 }
+            !differs && inside { print top + start - 1, top + NR - 2; inside = 0 }
+            END { if (inside) print top + start - 1, top + NR - 1 }'
+}
+
+# The first and last column of the title picture where a screen row differs from it.
+row_span() { # SCREENSHOT Y
+    paste -d ' ' \
+        <(pixels "$1" $((MENU_X + 1)) "$2" 500 1) \
+        <(pixels "$pictures/title.png" 0 $(($2 - MENU_Y - 1)) 500 1) \
+        | awk '$1 != $2 { if (first == "") first = NR - 1; last = NR - 1 } END { print first, last }'
+}
+
+# The border: each side one colour, not the background's.
+check_menu_border() {
+    local side x y w h colours
+    for side in "$MENU_X $MENU_Y $MENU_W 1" "$MENU_X $((MENU_Y + MENU_H - 1)) $MENU_W 1" \
+        "$MENU_X $MENU_Y 1 $MENU_H" "$((MENU_X + MENU_W - 1)) $MENU_Y 1 $MENU_H"; do
+        read -r x y w h <<<"$side"
+        colours=$(pixels "$screen" "$x" "$y" "$w" "$h" | sort -u)
+        if [ "$(wc -l <<<"$colours")" -ne 1 ] || [ "$colours" = "($BACKGROUND)" ]; then
+            fail "the menu's border at ($side) is not a line of its own colour: ${colours//$'\n'/ }"
+        fi
+    done
+}
+
+# Reads the six buttons off the screen into button_y (their middles) and checks their layout:
+# x = 230..429 of the title picture, the first at y = 150, each 8 pixels below the one above,
+# all of one height.
+read_buttons() {
+    local rows top bottom height="" expected_top=$((MENU_Y + 1 + 150))
+    rows=$(find_buttons "$screen")
+    local found=${rows//$'\n'/, }
+    button_y=()
+    while read -r top bottom; do
+        [ "$top" -eq "$expected_top" ] \
+            || fail "a button starts at y = $top, not $expected_top (buttons at: $found)"
+        [ -z "$height" ] || [ $((bottom - top + 1)) -eq "$height" ] \
+            || fail "the buttons differ in height (buttons at: $found)"
+        height=$((bottom - top + 1))
+        expected_top=$((bottom + 1 + 8))
+        button_y+=($(((top + bottom) / 2)))
+    done <<<"$rows"
+    [ "${#button_y[@]}" -eq 6 ] || fail "${#button_y[@]} buttons instead of 6 (at: $found)"
+    [ "$(row_span "$screen" "${button_y[0]}")" = "230 429" ] \
+        || fail "the first button spans x = $(row_span "$screen" "${button_y[0]}") of the title picture, not 230 429"
+}
+
+# The buttons, top to bottom.
+# shellcheck disable=SC2034
+readonly FIELD_BUTTON=0 GLADE_BUTTON=1 BED_BUTTON=2 HELP_BUTTON=3 SITE_BUTTON=4 EXIT_BUTTON=5
+
+button_x() { echo $((MENU_X + 1 + 330)); }
+
+click_button() { # INDEX
+    xdotool mousemove "$(button_x)" "${button_y[$1]}" click 1
+}
