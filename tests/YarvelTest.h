@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -85,6 +86,41 @@ struct PlayWindow {
     mirvelo::zennets::Yarvel* yarvel = nullptr;
     QPointer<QWidget> window;
 };
+
+// A course by its name in the tests' tables: "bed", "field", "glade", anything else the rule
+// before any course.
+inline std::unique_ptr<mirvelo::zennets::YarvelRule> makeRule(const QString& course)
+{
+    using namespace mirvelo::zennets;
+    if (course == "bed")
+        return std::make_unique<ZennetBed>();
+    if (course == "field")
+        return std::make_unique<ZennetField>();
+    if (course == "glade")
+        return std::make_unique<ZennetGlade>();
+    return std::make_unique<EmptyRule>();
+}
+
+// A key let go, as the window system hands it over; autoRepeat marks the releases of a held key.
+// (QTest::keyRelease with modifiers sends releases of the modifier keys of its own.)
+inline void release(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                    bool autoRepeat = false)
+{
+    QKeyEvent event(QEvent::KeyRelease, key, modifiers, QString(), autoRepeat);
+    QApplication::sendEvent(target, &event);
+}
+
+// Windows closed by the game go once their handler has returned.
+inline void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Waits for the intro flight that a course or a key posted to run.
+inline bool flownIn(PlayWindow& play)
+{
+    return QTest::qWaitFor([&] { return play.inside().started(); }, 10000);
+}
 
 // Runs a Qt Test class on an offscreen display of the given screens, written as the offscreen
 // platform's JSON list: e.g. R"([{"x":0,"y":0,"width":1024,"height":768}])".

@@ -15,15 +15,6 @@ namespace {
 
 constexpr int Copies = 5; // per cell
 
-std::unique_ptr<YarvelRule> course(const QString& name)
-{
-    if (name == "bed")
-        return std::make_unique<ZennetBed>();
-    if (name == "field")
-        return std::make_unique<ZennetField>();
-    return std::make_unique<ZennetGlade>();
-}
-
 int cells(const Zennets& board)
 {
     return board.getCountX() * board.getCountY();
@@ -90,7 +81,7 @@ void TestClosing::copiesCoverTheBoard()
     QFETCH(int, cellCount);
 
     PlayWindow play;
-    QVERIFY(play::startCourse(play, ::course(course)));
+    QVERIFY(play::startCourse(play, makeRule(course)));
     const std::shared_ptr<Zennets> board = play.inside().shown()->at(0, 0);
     QCOMPARE(cells(*board), cellCount);
     const QRect bounds = board->getBounds();
@@ -207,7 +198,7 @@ void TestClosing::replacedLayoutGetsNoCopies()
     QFETCH(int, newDraws);
 
     PlayWindow play;
-    QVERIFY(play::startCourse(play, ::course(course)));
+    QVERIFY(play::startCourse(play, makeRule(course)));
     const std::shared_ptr<BoardLayout> old = play.inside().shown();
     const std::shared_ptr<Zennets> board = old->at(at.x(), at.y());
     const int copies = Copies * cells(*board);
@@ -223,7 +214,7 @@ void TestClosing::replacedLayoutGetsNoCopies()
         play.inside().resetGame();
         bufferAtReplace = play.inside().buffer().copy();
     } else {
-        play.yarvel->setRule(::course(replacement));
+        play.yarvel->setRule(makeRule(replacement));
     }
     const std::shared_ptr<BoardLayout> shown = play.inside().shown();
     QVERIFY(shown != old);

@@ -20,15 +20,6 @@ namespace {
 
 const QSize DisplaySize(1024, 768);
 
-std::unique_ptr<YarvelRule> makeRule(const QString& course)
-{
-    if (course == "bed")
-        return std::make_unique<ZennetBed>();
-    if (course == "field")
-        return std::make_unique<ZennetField>();
-    return std::make_unique<ZennetGlade>();
-}
-
 // Where a straight flight at two pixels a step from start toward centre ends: the loop stops at
 // a distance of 10 or less, and the repaint of the opened cell takes one more step (none within
 // the butterfly's dead zone of 5).

@@ -11,15 +11,6 @@ using mirvelo::zennets::ZennetGlade;
 
 namespace {
 
-std::unique_ptr<YarvelRule> makeRule(const QString& course)
-{
-    if (course == "bed")
-        return std::make_unique<ZennetBed>();
-    if (course == "field")
-        return std::make_unique<ZennetField>();
-    return std::make_unique<ZennetGlade>();
-}
-
 int openCount(const std::shared_ptr<BoardLayout>& layout)
 {
     int open = 0;

@@ -78,25 +78,6 @@ QPushButton* button(QWidget* window, const QString& caption)
     return nullptr;
 }
 
-// A key let go, as the window system hands it over; autoRepeat marks the releases of a held key.
-void release(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-             bool autoRepeat = false)
-{
-    QKeyEvent event(QEvent::KeyRelease, key, modifiers, QString(), autoRepeat);
-    QApplication::sendEvent(target, &event);
-}
-
-// Windows closed by the game go once their handler has returned.
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-bool flownIn(PlayWindow& play)
-{
-    return QTest::qWaitFor([&] { return play.inside().started(); }, 10000);
-}
-
 // Ends the shown level at once: every cell coloured and every closing copy placed.
 void finishLevel(PlayWindow& play)
 {

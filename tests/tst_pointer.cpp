@@ -13,15 +13,6 @@ using play::moveTo;
 
 namespace {
 
-std::unique_ptr<YarvelRule> course(const QString& name)
-{
-    if (name == "bed")
-        return std::make_unique<ZennetBed>();
-    if (name == "field")
-        return std::make_unique<ZennetField>();
-    return std::make_unique<ZennetGlade>();
-}
-
 // Which cells of a board are open.
 QList<bool> cellStates(const Zennets& board)
 {
@@ -94,7 +85,7 @@ void TestPointer::colouring()
     QFETCH(bool, colours);
 
     PlayWindow play;
-    QVERIFY(play::startCourse(play, ::course(course)));
+    QVERIFY(play::startCourse(play, makeRule(course)));
     Zennets& board = *play.inside().shown()->at(0, 0);
     const QRect bounds = board.getBounds();
 

@@ -16,17 +16,6 @@ namespace {
 const QSize DisplaySize(1024, 768);
 const QColor Frame(10, 137, 22);
 
-std::unique_ptr<YarvelRule> makeRule(const QString& course)
-{
-    if (course == "bed")
-        return std::make_unique<ZennetBed>();
-    if (course == "field")
-        return std::make_unique<ZennetField>();
-    if (course == "glade")
-        return std::make_unique<ZennetGlade>();
-    return std::make_unique<EmptyRule>();
-}
-
 QList<QRect> boundsOf(const std::shared_ptr<BoardLayout>& layout)
 {
     QList<QRect> bounds;
