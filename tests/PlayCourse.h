@@ -12,9 +12,9 @@
 #include <QPainter>
 #include <QPaintEvent>
 
-#include <array>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace play {
 
@@ -25,12 +25,10 @@ constexpr std::size_t Scripted = 512;
 // Scripts value(i) for the i-th draw from now on.
 inline void scriptDraws(const std::function<double(std::size_t)>& value)
 {
-    std::array<double, Scripted> values;
+    std::vector<double> values(Scripted);
     for (std::size_t i = 0; i < Scripted; ++i)
         values[i] = value(i);
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        mirvelo::util::Random::script({values[I]...});
-    }(std::make_index_sequence<Scripted>{});
+    mirvelo::util::Random::script(std::move(values));
 }
 
 inline std::size_t drawsTaken()

@@ -37,7 +37,7 @@ double Random::random()
     return s.uniform(s.engine);
 }
 
-void Random::script(std::initializer_list<double> values)
+void Random::script(std::vector<double> values)
 {
     Source& s = source();
     std::lock_guard guard(s.lock);

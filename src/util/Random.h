@@ -1,7 +1,7 @@
 #pragma once
 
-#include <initializer_list>
 #include <cstddef>
+#include <vector>
 
 namespace mirvelo::util {
 
@@ -13,7 +13,7 @@ public:
 
     // Tests hand over the values that the next draws return, in order; once they are used up,
     // the clock-seeded generator takes over again.
-    static void script(std::initializer_list<double> values);
+    static void script(std::vector<double> values);
     static std::size_t scriptedLeft();
     static void unscript();
 
