@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake g++ make qt6-base-dev qt6-multimedia-dev libgl-dev
+PACKAGES=(cmake g++ make qt6-base-dev qt6-multimedia-dev libgl-dev libx11-dev fonts-dejavu-core
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good
           xvfb xdotool imagemagick x11-apps xauth)
 
