@@ -40,7 +40,7 @@ void Yarvel::Outtro::run(std::stop_token stop)
 // so that the board is complete when Backspace shows it again.
 void Yarvel::Outtro::placeCopy()
 {
-    if (yarvel.disposed || board->finalDone())
+    if (board->finalDone())
         return;
     const BoardLayout* shown = yarvel.zennets.get();
     const bool onShow = shown && bedX < shown->rows() && bedY < shown->columns(bedX)

@@ -127,6 +127,8 @@ Yarvel::Yarvel(QWidget* shell, platform::ControlFactory controls)
     paintBuffer(displayBounds());
 }
 
+// The clean-up runs once, however the program ends; flights and repaints still queued for the
+// canvas die with it, and closing-sequence steps with its gate.
 Yarvel::~Yarvel()
 {
     widgetDisposed();
@@ -134,10 +136,6 @@ Yarvel::~Yarvel()
 
 void Yarvel::widgetDisposed()
 {
-    if (disposed)
-        return;
-    disposed = true;
-    // Closing sequences waiting for the UI thread are let go; their steps no longer run.
     uiGate.close();
     screenGC.reset();
     bufferGC.reset();

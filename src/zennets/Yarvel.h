@@ -118,7 +118,6 @@ private:
     util::UiThreadGate uiGate;     // closing sequences reach the UI thread through it
     QRect flushArea;               // while set, paint events only copy it from screen
     QRegion pendingDamage;         // joined to such a paint event, painted right after it
-    bool disposed = false;
 };
 
 } // namespace mirvelo::zennets

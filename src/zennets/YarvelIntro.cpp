@@ -35,8 +35,6 @@ void Yarvel::resetCursorPosition()
 
 void Yarvel::flyIntro()
 {
-    if (disposed)
-        return;
     const BoardLayout* layout = zennets.get();
     const int rows = layout ? layout->rows() : 0;
     if (rows > 0) {

@@ -67,8 +67,7 @@ void Yarvel::paintEvent(QPaintEvent* event)
         [this] {
             const QRect area = pendingDamage.boundingRect();
             pendingDamage = QRegion();
-            if (!disposed)
-                paintControl(nullptr, area.x(), area.y(), area.width(), area.height());
+            paintControl(nullptr, area.x(), area.y(), area.width(), area.height());
         },
         Qt::QueuedConnection);
 }
