@@ -21,7 +21,8 @@ readonly BACKGROUND="217,221,117"
 readonly BED_COLOURS=("200,221,117" "217,200,117" "217,221,100" "200,200,100")
 readonly MENU_W=502 MENU_H=402 # the 500 x 400 title picture inside a one-pixel border
 readonly BUTTON_COLUMN=235     # a column of the title picture inside the buttons, clear of captions
-readonly BUTTERFLY_REACH=56    # the butterfly's square runs this far either side of its place
+# The butterfly at (x, y) is drawn in the square of this size from (x - 53, y - 53), turned or not.
+readonly BUTTERFLY_SIZE=113 BUTTERFLY_OFFSET=53
 
 tmp=""
 xvfb_pid=""
@@ -132,6 +133,12 @@ pixels() { # PICTURE X Y W H
 
 pixel() { # PICTURE X Y -> r,g,b
     pixels "$1" "$2" "$3" 1 1 | tr -d '()'
+}
+
+# Pixels of one colour (give or take FUZZ %) in a rectangle, which may run off the picture.
+colour_count() { # PICTURE X Y W H R,G,B FUZZ
+    convert "$1" -crop "$4x$5$(printf '%+d%+d' "$2" "$3")" +repage -alpha off -fuzz "$7%" \
+        -fill black +opaque "rgb($6)" -fill white -opaque "rgb($6)" -format '%[fx:round(mean*w*h)]' info:
 }
 
 # Pixels in the rectangle that are not the background colour.
@@ -288,18 +295,26 @@ close_play_window() {
 
 # ---- the pointer and the butterfly ---------------------------------------------------------------
 
-# The butterfly's square around (X, Y) shows more than the background.
+# The butterfly's square at (X, Y), as "X Y W H".
+butterfly_square() { # X Y
+    echo $(($1 - BUTTERFLY_OFFSET)) $(($2 - BUTTERFLY_OFFSET)) "$BUTTERFLY_SIZE" "$BUTTERFLY_SIZE"
+}
+
+# The butterfly is told by the light blue of its wings, which no picture of the game has much
+# of; a butterfly half off the screen still shows some hundred such pixels.
+readonly WING_BLUE="106,150,247"
+
 butterfly_at() { # X Y
     shot "$screen"
-    [ "$(not_background_in "$screen" $(($1 - BUTTERFLY_REACH - 1)) $(($2 - BUTTERFLY_REACH - 1)) \
-        $((2 * BUTTERFLY_REACH + 1)) $((2 * BUTTERFLY_REACH + 1)))" -gt 500 ]
+    # shellcheck disable=SC2046 # the square is four numbers
+    [ "$(colour_count "$screen" $(butterfly_square "$1" "$2") "$WING_BLUE" 8)" -ge 100 ]
 }
 
 # The screen shows the background, and the butterfly at (X, Y), and nothing else.
 only_butterfly_at() { # X Y
+    # shellcheck disable=SC2046 # the square is four numbers
     butterfly_at "$1" "$2" \
-        && [ "$(not_background_outside "$screen" $(($1 - BUTTERFLY_REACH - 1)) \
-            $(($2 - BUTTERFLY_REACH - 1)) $((2 * BUTTERFLY_REACH + 1)) $((2 * BUTTERFLY_REACH + 1)))" -eq 0 ]
+        && [ "$(not_background_outside "$screen" $(butterfly_square "$1" "$2"))" -eq 0 ]
 }
 
 pointer_at() { # -> x y
@@ -313,10 +328,22 @@ pointer_moved_from() { # X Y
     [ "$(pointer_at)" != "$1 $2" ]
 }
 
-# The pointer goes to a place off the boards, and the butterfly with it.
-park_pointer() { # X Y
-    xdotool mousemove "$1" "$2"
-    wait_until "the butterfly at the parked pointer ($1, $2)" butterfly_at "$1" "$2"
+# A place for the pointer that no board's cell reaches on any course, with the butterfly still
+# mostly on the screen; a test may choose another.
+PARK_X=20 PARK_Y=24
+
+# The pointer goes to (PARK_X, PARK_Y) once the game has dealt with every move before: the
+# butterfly, which follows the last move the game has seen, shows there. Only the intro flight of
+# a level moves the pointer by itself, so a pointer that leaves the place means a level began.
+park() {
+    xdotool mousemove "$PARK_X" "$PARK_Y"
+    wait_until "the butterfly at the parked pointer ($PARK_X, $PARK_Y)" parked
+}
+
+parked() {
+    pointer_moved_from "$PARK_X" "$PARK_Y" \
+        && fail "the pointer left ($PARK_X, $PARK_Y) for ($(pointer_at)) by itself: a level's intro flight began"
+    butterfly_at "$PARK_X" "$PARK_Y"
 }
 
 # ---- the title menu ------------------------------------------------------------------------------
@@ -403,4 +430,89 @@ button_x() { echo $((MENU_X + 1 + 330)); }
 
 click_button() { # INDEX
     xdotool mousemove "$(button_x)" "${button_y[$1]}" click 1
+}
+
+# ---- boards: grey pictures, colouring by the pointer, closing copies -----------------------------
+#
+# The functions below take a board's zone, "X Y W H": the part of the screen where the board's
+# cells begin (its rectangle less the margin that centres its grid). Wherever cells are jittered,
+# a cell may reach past its board's right and bottom edges, never before the zone; so the pointer
+# in a zone touches no other board's cell, and every cell's middle lies in its zone.
+
+# The patches of grey (not yet coloured) pictures in a zone of $screen: one line per patch, "X Y
+# LEFT TOP WIDTH HEIGHT", its middle and its bounding box in screen coordinates. Grey is next to no
+# saturation at a middle lightness; of that the coloured pictures and the butterfly have only white
+# highlights and thin edges, which the lightness bound and the erosion leave out.
+grey_patches() { # X Y W H
+    convert "$screen" -crop "$3x$4+$1+$2" +repage -alpha off -colorspace HSL -separate -delete 0 \
+        \( -clone 0 -threshold 10% -negate \) \( -clone 1 -threshold 40% \) \
+        \( -clone 1 -threshold 95% -negate \) -delete 0,1 -evaluate-sequence multiply \
+        -morphology Erode Disk:1.5 \
+        -define connected-components:verbose=true -connected-components 8 null: \
+        | awk -v x0="$1" -v y0="$2" '
+            $NF == "gray(255)" && $4 >= 20 {
+                split($2, box, /[x+]/)
+                split($3, middle, ",")
+                printf "%d %d %d %d %d %d\n", x0 + middle[1], y0 + middle[2],
+                    x0 + box[3], y0 + box[4], box[1], box[2]
+            }'
+}
+
+has_grey() { # X Y W H
+    [ -n "$(grey_patches "$@")" ]
+}
+
+# The share (0 to 1) of the zone's pixels that are exactly one colour.
+colour_share() { # X Y W H R,G,B
+    convert "$screen" -crop "$3x$4+$1+$2" +repage -alpha off \
+        -fill black +opaque "rgb($5)" -fill white -opaque "rgb($5)" -format '%[fx:mean]' info:
+}
+
+# sweep X Y W H: the pointer crosses the zone row by row, a point every 48 pixels each way, so
+# that two rows and two points of a row fall on every cell of 120 x 120 inside it. A short pause
+# after each move keeps the toolkit from folding moves into one.
+sweep() {
+    local x y moves=() row=0
+    for ((y = $2 + 24; y < $2 + $4; y += 48)); do
+        if ((row++ % 2 == 0)); then
+            for ((x = $1 + 24; x < $1 + $3; x += 48)); do moves+=(mousemove "$x" "$y" sleep 0.01); done
+        else
+            for ((x = $1 + $3 - 24; x > $1; x -= 48)); do moves+=(mousemove "$x" "$y" sleep 0.01); done
+        fi
+    done
+    xdotool "${moves[@]}"
+}
+
+# touch_up X Y W H [KEY]: moves the pointer onto each patch of grey left in the zone until none is
+# left: to the patch's middle, and when that was tried before (it may lie where a coloured cell
+# overlaps the grey one and takes the pointer), to a random point of its box. With a KEY, one patch
+# at a time, each move followed at once by the KEY: the move that colours the last grey cell is
+# followed by the key within milliseconds, long before that board's closing copies end.
+touch_up() {
+    local patches x y left top width height moves
+    local -A tried=()
+    for _ in $(seq 40); do
+        park
+        patches=$(grey_patches "$1" "$2" "$3" "$4")
+        [ -n "$patches" ] || return 0
+        moves=()
+        while read -r x y left top width height; do
+            if [ -n "${tried[$x,$y]:-}" ]; then
+                x=$((left + RANDOM % width))
+                y=$((top + RANDOM % height))
+            fi
+            tried[$x,$y]=yes
+            moves+=(mousemove "$x" "$y" sleep 0.05 ${5:+key "$5"})
+            [ -z "${5:-}" ] || break
+        done <<<"$patches"
+        xdotool "${moves[@]}"
+    done
+    fail "grey pictures left in the zone ($*) after 40 rounds: $(wc -l <<<"$patches") patches"
+}
+
+# colour_zone X Y W H [ROWS [KEY]]: sweeps the zone (only its first ROWS rows of 48 pixels when
+# given, to leave cells for touch_up), then touches up what is left (with KEY, as touch_up does).
+colour_zone() {
+    sweep "$1" "$2" "$3" $((${5:-0} > 0 ? ${5:-0} * 48 : $4))
+    touch_up "$1" "$2" "$3" "$4" "${6:-}"
 }

@@ -6,6 +6,7 @@
 #   2. a game of "Zennet bed": two levels coloured, Backspace, Esc, the help page, the site, Exit.
 #
 # Usage, from the build folder (music/ and help/ lie there): play_in_window.sh PROGRAM
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 if [ $# -ne 1 ]; then
@@ -18,7 +19,6 @@ fi
 readonly BOARD_X=256 BOARD_Y=192 FRAME_W=513 FRAME_H=385
 readonly CELL_X=272 CELL_Y=204 CELL=120 COLUMNS=4 ROWS=3
 readonly MARGIN_X=264 MARGIN_Y=384 # inside the board's frame, left of the cells
-readonly PARK_X=60 PARK_Y=60 # a place for the pointer away from the board and the menu
 
 # ---- the board -----------------------------------------------------------------------------------
 
@@ -53,10 +53,6 @@ cell_states() { # SCREENSHOT LEVEL
     echo "$states"
 }
 
-cell_centre() { # INDEX -> x y
-    echo $((CELL_X + CELL / 2 + CELL * ($1 % COLUMNS))) $((CELL_Y + CELL / 2 + CELL * ($1 / COLUMNS)))
-}
-
 count() { # LETTER STRING
     local only=${2//[^$1]/}
     echo "${#only}"
@@ -79,29 +75,10 @@ intro_coloured_one() { # LEVEL
 expect_level_start() { # LEVEL X Y
     wait_until "the board of level $(($1 + 1)) with its bed colour ${BED_COLOURS[$1]}" board_shown "$1"
     wait_until "the intro flight to put the pointer on the butterfly" pointer_moved_from "$2" "$3"
-    park_pointer "$PARK_X" "$PARK_Y"
+    park
     states=""
     poll "$WAIT" intro_coloured_one "$1" \
         || fail "after the intro flight the cells are '$states' (c coloured, g grey), not one coloured"
-}
-
-# Sweeps the pointer over every grey cell until none is left. The pointer visits each cell
-# once per sweep; a move the toolkit folds into the next one is caught by the next sweep.
-colour_board() { # LEVEL
-    local round index x y
-    for round in 1 2 3 4 5 6; do
-        park_pointer "$PARK_X" "$PARK_Y"
-        shot "$screen"
-        states=$(cell_states "$screen" "$1")
-        [[ $states == *g* ]] || return 0
-        for ((index = 0; index < ${#states}; index++)); do
-            [ "${states:index:1}" = g ] || continue
-            read -r x y < <(cell_centre "$index")
-            xdotool mousemove "$x" "$y"
-            sleep "0.$round"
-        done
-    done
-    fail "cells still grey after six sweeps: '$states' (c coloured, g grey)"
 }
 
 # The closing copies: the coloured cells no longer all show at their places, no cell is grey,
@@ -119,9 +96,9 @@ expect_closing_copies() { # LEVEL FINISHED-BOARD
     forget_changes
     wait_until "the closing copies to fill the board" copies_settled "$1"
     local outside
+    # shellcheck disable=SC2046 # the square is four numbers
     outside=$(not_background_outside "$screen" "$BOARD_X" "$BOARD_Y" "$FRAME_W" "$FRAME_H" \
-        $((PARK_X - BUTTERFLY_REACH - 1)) $((PARK_Y - BUTTERFLY_REACH - 1)) \
-        $((2 * BUTTERFLY_REACH + 1)) $((2 * BUTTERFLY_REACH + 1)))
+        $(butterfly_square "$PARK_X" "$PARK_Y"))
     [ "$outside" -eq 0 ] || fail "$outside pixels outside the board are not the background"
     crop "$screen" "$BOARD_X" "$BOARD_Y" "$FRAME_W" "$FRAME_H" "$2"
 }
@@ -182,7 +159,7 @@ expect_menu
 read_buttons
 click_button "$BED_BUTTON"
 expect_level_start 0 "$(button_x)" "${button_y[$BED_BUTTON]}"
-colour_board 0
+colour_zone "$CELL_X" "$CELL_Y" $((COLUMNS * CELL)) $((ROWS * CELL))
 expect_closing_copies 0 "$tmp/finished-0.png"
 say "ok - $step: one cell coloured by the intro flight, the others by the pointer, closing copies"
 
@@ -196,7 +173,7 @@ say "ok - $step: the empty canvas, then the finished level again"
 step="space: the next level"
 press_for_next_level 1
 expect_level_start 1 "$PARK_X" "$PARK_Y"
-colour_board 1
+colour_zone "$CELL_X" "$CELL_Y" $((COLUMNS * CELL)) $((ROWS * CELL))
 expect_closing_copies 1 "$tmp/finished-1.png"
 say "ok - $step: the second picture on its own bed, coloured, closing copies"
 
