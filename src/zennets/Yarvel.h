@@ -96,6 +96,7 @@ private:
     bool isLastDone() const;
     void startOuttro(int bedX, int bedY, std::shared_ptr<Zennets> board);
     static QRect displayBounds();
+    void copyScreen(QPainter& gc, const QRegion& region);
 
     QImage sprite;
     QImage buffer;
@@ -117,6 +118,7 @@ private:
     std::vector<std::unique_ptr<Outtro>> outtros;
     util::UiThreadGate uiGate;     // closing sequences reach the UI thread through it
     QRect flushArea;               // while set, paint events only copy it from screen
+    QRegion eventRegion;           // while a paint event runs paintControl, the region it paints
     QRegion pendingDamage;         // joined to such a paint event, painted right after it
 };
 

@@ -31,7 +31,10 @@ void Yarvel::paintControl(QPainter* gc, int x, int y, int width, int height)
     if (!copies)
         return;
     if (gc) {
-        gc->drawImage(area.topLeft(), screen, area);
+        if (eventRegion.isEmpty())
+            gc->drawImage(area.topLeft(), screen, area);
+        else
+            copyScreen(*gc, eventRegion & area);
     } else {
         // Qt paints a widget only inside its paint event: repaint at once, and let that paint
         // event copy the area as it is now.
@@ -46,10 +49,12 @@ void Yarvel::paintEvent(QPaintEvent* event)
     QPainter gc(this);
     if (flushArea.isNull()) {
         const QRect r = event->rect();
+        eventRegion = event->region();
         paintControl(&gc, r.x(), r.y(), r.width(), r.height());
+        eventRegion = QRegion();
         return;
     }
-    gc.drawImage(flushArea.topLeft(), screen, flushArea);
+    copyScreen(gc, event->region() & flushArea);
 
     // Qt joins the damage still waiting (the squares a pointer move asked for, say) to our own
     // repaint. Left to the toolkit it would be joined to the next one again, and while closing
@@ -70,6 +75,20 @@ void Yarvel::paintEvent(QPaintEvent* event)
             paintControl(nullptr, area.x(), area.y(), area.width(), area.height());
         },
         Qt::QueuedConnection);
+}
+
+// Qt clips a paint event's painter to the event's region. Where that is not one rectangle (the
+// two squares of a pointer move, or damage joined to our own repaint), its raster engine cuts a
+// copy of 96 rows or more into bands for its thread pool and waits for them: a hand-over between
+// threads at every pointer move that costs more than the copy itself. Clipped to one rectangle
+// of the region at a time, each part is a plain copy on this thread.
+void Yarvel::copyScreen(QPainter& gc, const QRegion& region)
+{
+    for (const QRect& part : region) {
+        gc.setClipRect(part);
+        gc.drawImage(part.topLeft(), screen, part);
+    }
+    gc.setClipping(false);
 }
 
 void Yarvel::paintBuffer(const QRect& area)
