@@ -1,0 +1,338 @@
+#!/usr/bin/env bash
+# Every way out of the game, at every moment, many times in a row under one Xvfb at 1920 x 1080.
+#
+# The ways out: "Exit" in the title menu, Alt+F4 in the menu, Alt+F4 in play, the play window
+# closed by the window manager, and the menu's window closed by the window manager (Qt passes no
+# close request to the play window while the modal menu is up, so that is the window a person
+# would close then). The moments:
+#   start    before any course, the title menu up;
+#   intro    during the intro flight of "Zennet bed", at a random point of it;
+#   closing  while the completed board's closing copies appear (the board coloured by sweeping);
+#   track    mid-level, with the pointer on the board and the level's track playing (as far as
+#            the game goes: no sound server runs under Xvfb, so the player keeps failing and the
+#            music watchdog keeps starting it again).
+# A way that acts in the menu first brings it up with Esc (the track is then suspended; during the
+# intro flight Esc waits for the flight, and the menu comes once it is over); a way that acts in
+# play at the start first closes the menu with Esc.
+#
+# Every run must end with status 0, within a hang limit, with no sanitizer report and nothing on
+# the game's output but the lines Qt prints about the missing sound server. The time from the
+# exit action to the end of the process is measured and reported (median and worst), not judged:
+# during the intro flight it includes the rest of the flight, which holds the UI thread.
+#
+# Usage, from the build folder (music/ and help/ lie there): ways_out.sh PROGRAM
+# YARVEL_WAYS_OUT_RUNS sets the number of runs: by default 60 (every combination three times),
+# 20 for a sanitizer build. Helpers are compiled with $CXX (default c++) against Xlib.
+# shellcheck source=tests/window/lib.sh
+source "$(dirname "$0")/lib.sh"
+
+if [ $# -ne 1 ]; then
+    echo "usage: $0 PROGRAM" >&2
+    exit 2
+fi
+
+readonly WAYS=(exit alt-f4-in-menu alt-f4-in-play close-play-window close-menu-window)
+readonly MOMENTS=(start intro closing track)
+readonly PARK_X=60 PARK_Y=60 # a place for the pointer away from the board and the menu
+readonly CELL=120
+
+# Lines Qt itself prints when there is no sound server; anything else on the output fails a run.
+readonly QUIET_LINES='^(PulseAudioService: pa_context_connect\(\) failed|qt\.multimedia\.player: Warning: "Failed to connect: Connection refused")$'
+
+window_test_begin ways_out "$1"
+# LeakSanitizer's tally of the suppressed leaks of the system's libraries is no report.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$window_lib/../lsan.supp}:print_suppressions=0"
+if [[ $(ldd "$program") =~ lib[at]san ]]; then
+    runs=${YARVEL_WAYS_OUT_RUNS:-20}
+    hang_limit=60
+else
+    runs=${YARVEL_WAYS_OUT_RUNS:-60}
+    hang_limit=10
+fi
+"${CXX:-c++}" -O2 -o "$tmp/screen_peek" "$window_lib/screen_peek.cpp" -lX11 \
+    || fail "cannot build the helper that reads the screen (needs a C++ compiler and Xlib)"
+# Built ahead where close_play_window looks for it, so that no exit time includes the compiler.
+"${CXX:-c++}" -o "$tmp/close_window" "$window_lib/close_window.cpp" -lX11 \
+    || fail "cannot build the helper that closes a window (needs a C++ compiler and Xlib)"
+start_xvfb 1920x1080
+
+# The bed's board: framed, its cells edge to edge, centred in the middle quarter of the screen.
+readonly BED_X=$((SCREEN_W / 4)) BED_Y=$((SCREEN_H / 4)) BED_W=$((SCREEN_W / 2)) BED_H=$((SCREEN_H / 2))
+readonly COLUMNS=$((BED_W / CELL)) ROWS=$((BED_H / CELL))
+readonly CELLS_X=$((BED_X + (BED_W - COLUMNS * CELL) / 2)) CELLS_Y=$((BED_Y + (BED_H - ROWS * CELL) / 2))
+readonly MARGIN_X=$((SCREEN_W / 2)) MARGIN_Y=$((BED_Y + (CELLS_Y - BED_Y) / 2)) # above the cells
+
+peek() { "$tmp/screen_peek" "$@"; }
+
+# quick_poll SECONDS COMMAND...: as poll, but checks every 20 ms, for moments that pass quickly.
+quick_poll() {
+    local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
+    shift
+    until "$@"; do
+        game_ended && fail "the game ended early"
+        [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || return 1
+        sleep 0.02
+    done
+}
+
+# ---- the board -----------------------------------------------------------------------------------
+
+cell_centre() { # INDEX -> x y
+    echo $((CELLS_X + CELL / 2 + CELL * ($1 % COLUMNS))) $((CELLS_Y + CELL / 2 + CELL * ($1 / COLUMNS)))
+}
+
+# One checksum per cell, of its inside, clear of the board's frame under the outer cells. Cells
+# lie on a plain grid on one bed colour, so every grey cell looks the same there.
+cell_sums() {
+    local index x y inside=$((CELL - 20))
+    for ((index = 0; index < COLUMNS * ROWS; index++)); do
+        read -r x y < <(cell_centre "$index")
+        peek $((x - inside / 2)) $((y - inside / 2)) "$inside" "$inside"
+    done
+}
+
+board_shown() { [ "$(peek "$MARGIN_X" "$MARGIN_Y")" = "${BED_COLOURS[0]}" ]; }
+
+# After the intro flight every cell but one is grey: learns how a grey cell looks.
+learn_grey() {
+    grey=$(cell_sums | sort | uniq -c | sort -rn | awk 'NR == 1 && $1 > 1 { print $2 }')
+    [ -n "$grey" ] || fail "no two cells of the board look alike after the intro flight"
+}
+
+grey_cells() { # -> the indices of the cells still grey, one a line
+    cell_sums | awk -v grey="$grey" '$1 == grey { print NR - 1 }'
+}
+
+# Moves the pointer over the given cells, one every 20 ms.
+sweep() { # INDEX...
+    local index x y path=()
+    for index in "$@"; do
+        read -r x y < <(cell_centre "$index")
+        path+=(mousemove "$x" "$y" sleep 0.02)
+    done
+    xdotool "${path[@]}"
+}
+
+fewer_grey_than() { # COUNT
+    [ "$(grey_cells | wc -l)" -lt "$1" ]
+}
+
+none_grey() { [ -z "$(grey_cells)" ]; }
+
+board_changing() {
+    local before
+    before=$(peek "$BED_X" "$BED_Y" "$BED_W" "$BED_H")
+    sleep 0.05
+    [ "$(peek "$BED_X" "$BED_Y" "$BED_W" "$BED_H")" != "$before" ]
+}
+
+# The parts of the board around the title menu, which covers its middle.
+board_around_menu() {
+    peek "$BED_X" "$BED_Y" "$BED_W" $((MENU_Y - BED_Y))
+    peek "$BED_X" "$MENU_Y" $((MENU_X - BED_X)) "$MENU_H"
+    peek $((MENU_X + MENU_W)) "$MENU_Y" $((BED_X + BED_W - MENU_X - MENU_W)) "$MENU_H"
+    peek "$BED_X" $((MENU_Y + MENU_H)) "$BED_W" $((BED_Y + BED_H - MENU_Y - MENU_H))
+}
+
+copies_behind_menu() {
+    local before
+    before=$(board_around_menu)
+    sleep 0.05
+    [ "$(board_around_menu)" != "$before" ]
+}
+
+# ---- reaching each moment ------------------------------------------------------------------------
+
+# Chooses "Zennet bed" and waits for its board, which the intro flight paints as it sets off.
+choose_bed() {
+    click_button "$BED_BUTTON"
+    click_x=$(button_x)
+    click_y=${button_y[$BED_BUTTON]}
+    quick_poll "$WAIT" board_shown || fail "no board of \"Zennet bed\" after choosing it"
+}
+
+# The flight holds the UI thread and ends by putting the pointer on the butterfly: while the
+# pointer is where the click left it, the flight is still under way.
+in_flight() { [ "$(pointer_at)" = "$click_x $click_y" ]; }
+
+expect_in_flight() { # WHAT
+    in_flight || fail "the intro flight was over before $1 (the test was too slow to catch it)"
+}
+
+reach_start() { :; }
+
+reach_intro() {
+    choose_bed
+    sleep "0.$((RANDOM % 5))" # somewhere along the flight
+    expect_in_flight "the moment was reached"
+}
+
+reach_closing() {
+    choose_bed
+    wait_until "the intro flight to end" pointer_moved_from "$click_x" "$click_y"
+    learn_grey
+    local _ left
+    for _ in 1 2 3 4 5; do
+        mapfile -t left < <(grey_cells)
+        [ "${#left[@]}" -gt 0 ] || break
+        sweep "${left[@]}"
+        # Off the board the butterfly hides no cell; a slow build may still be colouring.
+        xdotool mousemove "$PARK_X" "$PARK_Y"
+        quick_poll 5 none_grey && break
+    done
+    none_grey || fail "cells still grey after five sweeps: $(grey_cells | tr '\n' ' ')"
+    quick_poll 5 board_changing || fail "no closing copies appear on the completed board"
+}
+
+reach_track() {
+    choose_bed
+    wait_until "the intro flight to end" pointer_moved_from "$click_x" "$click_y"
+    learn_grey
+    local left
+    mapfile -t left < <(grey_cells)
+    sweep "${left[@]:0:3}"
+    quick_poll "$WAIT" fewer_grey_than $((${#left[@]} - 2)) \
+        || fail "the pointer coloured no cells of the board"
+}
+
+# ---- the ways out --------------------------------------------------------------------------------
+
+menu_gone() { [ "$(peek $((MENU_X + 101)) $((MENU_Y + 101)))" = "$BACKGROUND" ]; }
+
+# The title menu's window: the game's visible window of the menu's size (it has no title).
+find_menu_window() {
+    local id
+    for id in $(xdotool search --onlyvisible --class '^yarvel$' 2>/dev/null || true); do
+        if [[ $(xdotool getwindowgeometry "$id") == *"Geometry: ${MENU_W}x$MENU_H" ]]; then
+            menu_window=$id
+            return 0
+        fi
+    done
+    return 1
+}
+
+# A way out through the title menu brings it up with Esc, unless it is up already.
+into_menu() {
+    if [ "$moment" != start ]; then
+        xdotool key Escape
+        [ "$moment" != intro ] || expect_in_flight "Esc was pressed"
+    fi
+    expect_menu
+    [ "$moment" != closing ] || quick_poll 5 copies_behind_menu \
+        || fail "the closing copies were over before the menu came"
+}
+
+# A way out in play closes the menu first at the start; during the flight it must still be on.
+into_play() {
+    case $moment in
+    start)
+        xdotool key Escape
+        wait_until "the title menu to close" menu_gone
+        ;;
+    intro) expect_in_flight "the exit" ;;
+    esac
+}
+
+# Alt+F4 as a person presses it: F4 let go while Alt is still held (the game acts on release).
+# Alt goes down before the timing starts.
+press_alt() { xdotool keydown Alt_L; }
+f4_and_release_alt() { xdotool key F4 keyup Alt_L; }
+
+# The helper that closes the play window closes whichever window it is given.
+close_menu_window() {
+    # shellcheck disable=SC2034 # read by close_play_window
+    local window=$menu_window
+    close_play_window
+}
+
+# Times the command that exits: from just before it to the process's end. Sets elapsed_ms.
+timed_exit() { # COMMAND...
+    local started=${EPOCHREALTIME/./}
+    "$@"
+    local now=${EPOCHREALTIME/./}
+    while kill -0 "$game_pid" 2>/dev/null; do
+        if [ $((now - started)) -gt $((hang_limit * 1000000)) ]; then
+            if command -v gdb >/dev/null; then
+                gdb -p "$game_pid" -batch -ex 'thread apply all bt' >>"$log" 2>&1 || true
+            fi
+            fail "the game has not ended ${hang_limit}s after the exit (its threads are in $log)"
+        fi
+        sleep 0.005
+        now=${EPOCHREALTIME/./}
+    done
+    elapsed_ms=$(((now - started) / 1000))
+}
+
+leave() { # WAY
+    case $1 in
+    exit)
+        into_menu
+        # A button acts when it is let go.
+        xdotool mousemove "$(button_x)" "${button_y[$EXIT_BUTTON]}" mousedown 1
+        timed_exit xdotool mouseup 1
+        ;;
+    alt-f4-in-menu)
+        into_menu
+        press_alt
+        timed_exit f4_and_release_alt
+        ;;
+    alt-f4-in-play)
+        into_play
+        press_alt
+        timed_exit f4_and_release_alt
+        ;;
+    close-play-window)
+        into_play
+        timed_exit close_play_window
+        ;;
+    close-menu-window)
+        into_menu
+        wait_until "the title menu's window" find_menu_window
+        timed_exit close_menu_window
+        ;;
+    esac
+}
+
+# The game's output of this run: nothing but Qt's lines about the missing sound server.
+expect_quiet_output() { # OFFSET: where this run's output starts in the log
+    local unexpected
+    unexpected=$(tail -c +$(($1 + 1)) "$log" | grep -vE "$QUIET_LINES" || true)
+    [ -z "$unexpected" ] || fail "the game printed: $unexpected"
+}
+
+# ---- the runs ------------------------------------------------------------------------------------
+
+# Median and worst of a list of milliseconds.
+summary() { # MS...
+    printf '%s\n' "$@" | sort -n | awk '{ t[NR] = $1 } END {
+        printf "median %d ms, worst %d ms (%d runs)", (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2), t[NR], NR }'
+}
+
+declare -A times_of
+button_y=()
+all_times=()
+for ((run = 1; run <= runs; run++)); do
+    way=${WAYS[(run - 1) % ${#WAYS[@]}]}
+    moment=${MOMENTS[(run - 1) / ${#WAYS[@]} % ${#MOMENTS[@]}]}
+    step="run $run: $way at $moment"
+    xdotool mousemove "$PARK_X" "$PARK_Y"
+    offset=$(stat -c %s "$log")
+    start_game
+    wait_until 'the play window "Yarvel"' find_play_window
+    expect_menu
+    [ "${#button_y[@]}" -eq 6 ] || read_buttons
+    "reach_$moment"
+    leave "$way"
+    expect_clean_end
+    expect_quiet_output "$offset"
+    say "ok - $step: ended with status 0 in $elapsed_ms ms"
+    times_of[$moment]+=" $elapsed_ms"
+    all_times+=("$elapsed_ms")
+done
+
+step="report"
+for moment in "${MOMENTS[@]}"; do
+    # shellcheck disable=SC2086 # a list of numbers
+    [ -z "${times_of[$moment]:-}" ] || say "exit times at $moment: $(summary ${times_of[$moment]})"
+done
+say "exit times, all: $(summary "${all_times[@]}")"
