@@ -178,27 +178,41 @@ forget_changes() { rm -f "$tmp/part-before.png"; }
 
 # ---- the X server --------------------------------------------------------------------------------
 
-# start_xvfb SCREEN...: an X server with the given screens (WxH each); two or more are joined
-# left to right into one desktop with Xinerama. Sets DISPLAY, SCREEN_W and SCREEN_H (the joined
+# Builds $tmp/NAME, a small X client of the tests, from NAME.cpp here, with $CXX (default c++)
+# against Xlib, when first needed.
+build_helper() { # NAME
+    [ -x "$tmp/$1" ] && return
+    "${CXX:-c++}" -o "$tmp/$1" "$window_lib/$1.cpp" -lX11 \
+        || fail "cannot build the helper $1 (needs a C++ compiler and Xlib)"
+}
+
+# start_xvfb MONITOR...: an X server whose screen is a desktop of the given monitors (WxH each),
+# side by side from left to right, their tops aligned. Several monitors are made RandR monitors of
+# one screen, which is how a desktop of several monitors shows itself to programs (Xvfb's Xinerama
+# cannot place its screens side by side: it stacks them all at 0,0); the server must not reset,
+# which would drop them, when its last client leaves. Sets DISPLAY, SCREEN_W and SCREEN_H (the
 # desktop's size), and MENU_X and MENU_Y (where the title menu belongs: centred on the desktop).
 start_xvfb() {
-    local arguments=() index=0 size
+    local size monitors=()
     SCREEN_W=0
     SCREEN_H=0
-    [ $# -eq 1 ] || arguments+=(+xinerama)
     for size in "$@"; do
-        arguments+=(-screen "$index" "${size}x24")
+        monitors+=("$size+$SCREEN_W+0")
         SCREEN_W=$((SCREEN_W + ${size%x*}))
         SCREEN_H=$((${size#*x} > SCREEN_H ? ${size#*x} : SCREEN_H))
-        index=$((index + 1))
     done
     MENU_X=$(((SCREEN_W - MENU_W) / 2 > 0 ? (SCREEN_W - MENU_W) / 2 : 0))
     MENU_Y=$(((SCREEN_H - MENU_H) / 2 > 0 ? (SCREEN_H - MENU_H) / 2 : 0))
-    Xvfb -displayfd 3 "${arguments[@]}" -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
+        3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
     xvfb_pid=$!
     wait_until "Xvfb to start" xvfb_ready
     DISPLAY=:$(head -n 1 "$tmp/display")
     export DISPLAY
+    if [ $# -gt 1 ]; then
+        build_helper set_monitors
+        "$tmp/set_monitors" "${monitors[@]}" || fail "cannot make the monitors ${monitors[*]}"
+    fi
 }
 
 xvfb_ready() {
@@ -284,12 +298,9 @@ expect_play_window() {
 }
 
 # Closes the play window the way a window manager does (WM_DELETE_WINDOW); no window manager runs
-# under Xvfb. The helper is compiled with $CXX (default c++) against Xlib when first needed.
+# under Xvfb.
 close_play_window() {
-    if [ ! -x "$tmp/close_window" ]; then
-        "${CXX:-c++}" -o "$tmp/close_window" "$window_lib/close_window.cpp" -lX11 \
-            || fail "cannot build the helper that closes a window (needs a C++ compiler and Xlib)"
-    fi
+    build_helper close_window
     "$tmp/close_window" "$window" || fail "the play window would not take WM_DELETE_WINDOW"
 }
 
