@@ -141,13 +141,6 @@ colour_count() { # PICTURE X Y W H R,G,B FUZZ
         -fill black +opaque "rgb($6)" -fill white -opaque "rgb($6)" -format '%[fx:round(mean*w*h)]' info:
 }
 
-# Pixels in the rectangle that are not the background colour.
-not_background_in() { # PICTURE X Y W H
-    crop "$@" "$tmp/part.png"
-    solid "$4" "$5" "$BACKGROUND" "$tmp/solid.png"
-    differing "$tmp/part.png" "$tmp/solid.png"
-}
-
 # Pixels outside the given rectangles that are not the background colour.
 not_background_outside() { # PICTURE [X Y W H]...
     local picture=$1 draw=()

@@ -24,7 +24,7 @@ readonly LEVEL_KEYS=(space Return a Right)
 # The glade's quarters in the order they are finished, level by level.
 readonly GLADE_ORDERS=("0 1 2 3" "3 2 1 0" "1 3 0 2" "2 0 3 1" "3 1 2 0")
 
-# Fills zones, beds and pictures with the boards of level LEVEL (0 to 3) at 1024 x 768: each
+# Fills zones, beds and board_pictures with the boards of level LEVEL (0 to 3) at 1024 x 768: each
 # board's zone, its bed colour and the index of its picture. The bed's framed board (256, 192,
 # 512, 384) has its grid of 4 x 3 cells 16 and 12 pixels in; the field's board (102, 76, 819, 614)
 # 5 x 4 cells, 49 and 19 pixels in; the glade's quarters 3 x 2 cells each, 40 and 48 pixels in,
