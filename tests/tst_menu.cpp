@@ -304,10 +304,13 @@ void TestMenu::paintsTheTitlePicture()
 }
 
 // Esc during play shows the menu again and again: each time a window of its own, and none left
-// behind.
+// behind. The style keeps the pictures of the buttons it has drawn, found again by their palette
+// among other things: a palette of each window's own would add a new set at every showing, until
+// the style's whole picture cache (10 MB) was spent on them.
 void TestMenu::everyShowingBuildsANewWindow()
 {
     PlayWindow play;
+    qint64 firstPalette = 0;
     for (int showing = 0; showing < 3; ++showing) {
         YarvelMenu::showMenu(*play.yarvel);
         QCOMPARE(menuWindows(play).size(), 1);
@@ -316,6 +319,10 @@ void TestMenu::everyShowingBuildsANewWindow()
         QPointer<YarvelMenu> menu = menuIn(window);
         QVERIFY(menu);
         QCOMPARE(menu->findChildren<QPushButton*>().size(), 6);
+        const qint64 palette = button(window, YarvelMenu::EXIT)->palette().cacheKey();
+        if (showing == 0)
+            firstPalette = palette;
+        QCOMPARE(palette, firstPalette);
 
         release(menu, Qt::Key_Escape);
         QVERIFY(!window->isVisible());

@@ -39,14 +39,18 @@ public:
     {
         setWindowModality(Qt::ApplicationModal);
         setAttribute(Qt::WA_DeleteOnClose);
-        // A one-pixel border around the menu canvas.
-        setAutoFillBackground(true);
-        QPalette rim = palette();
-        rim.setColor(QPalette::Window, QColor(10, 137, 22));
-        setPalette(rim);
     }
 
 protected:
+    // A one-pixel border around the menu canvas. Painted here rather than set as the window's
+    // palette: the buttons would inherit a new palette with every showing, and the style keeps
+    // the pictures of drawn buttons by palette, so each showing would add a set that is never
+    // drawn again.
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), QColor(10, 137, 22));
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         if (event->spontaneous())
