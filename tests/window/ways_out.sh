@@ -22,7 +22,7 @@
 #
 # Usage, from the build folder (music/ and help/ lie there): ways_out.sh PROGRAM
 # YARVEL_WAYS_OUT_RUNS sets the number of runs: by default 60 (every combination three times),
-# 20 for a sanitizer build. Helpers are compiled with $CXX (default c++) against Xlib.
+# 20 for a sanitizer build.
 # shellcheck source=tests/window/lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -49,11 +49,8 @@ else
     runs=${YARVEL_WAYS_OUT_RUNS:-60}
     hang_limit=10
 fi
-"${CXX:-c++}" -O2 -o "$tmp/screen_peek" "$window_lib/screen_peek.cpp" -lX11 \
-    || fail "cannot build the helper that reads the screen (needs a C++ compiler and Xlib)"
-# Built ahead where close_play_window looks for it, so that no exit time includes the compiler.
-"${CXX:-c++}" -o "$tmp/close_window" "$window_lib/close_window.cpp" -lX11 \
-    || fail "cannot build the helper that closes a window (needs a C++ compiler and Xlib)"
+build_helper screen_peek
+build_helper close_window # now, so that no exit time includes the compiler
 start_xvfb 1920x1080
 
 # The bed's board: framed, its cells edge to edge, centred in the middle quarter of the screen.
