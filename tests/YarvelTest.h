@@ -122,6 +122,20 @@ inline bool flownIn(PlayWindow& play)
     return QTest::qWaitFor([&] { return play.inside().started(); }, 10000);
 }
 
+// Ends the shown level at once: every cell coloured and every closing copy placed.
+inline void finishLevel(PlayWindow& play)
+{
+    mirvelo::zennets::BoardLayout::anyBoard(play.inside().shown().get(), [](int, int, mirvelo::zennets::Zennets& board) {
+        for (int x = 0; x < board.getCountX(); ++x)
+            for (int y = 0; y < board.getCountY(); ++y)
+                if (!board.getState(x, y))
+                    board.setStateTrue(x, y);
+        while (!board.finalDone())
+            board.addFinalZennet(nullptr);
+        return false;
+    });
+}
+
 // Runs a Qt Test class on an offscreen display of the given screens, written as the offscreen
 // platform's JSON list: e.g. R"([{"x":0,"y":0,"width":1024,"height":768}])".
 #define YARVEL_TEST_MAIN_ON(TestClass, screens)                                                   \

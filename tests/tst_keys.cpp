@@ -74,20 +74,6 @@ void colourByPointer(PlayWindow& play)
     });
 }
 
-// Ends the shown level at once: every cell coloured and every closing copy placed.
-void finishLevel(PlayWindow& play)
-{
-    BoardLayout::anyBoard(play.inside().shown().get(), [](int, int, Zennets& board) {
-        for (int x = 0; x < board.getCountX(); ++x)
-            for (int y = 0; y < board.getCountY(); ++y)
-                if (!board.getState(x, y))
-                    board.setStateTrue(x, y);
-        while (!board.finalDone())
-            board.addFinalZennet(nullptr);
-        return false;
-    });
-}
-
 // Brings play to the moment: the first level of the bed course, unless at start-up.
 bool reach(PlayWindow& play, Moment moment)
 {

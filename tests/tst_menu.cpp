@@ -78,20 +78,6 @@ QPushButton* button(QWidget* window, const QString& caption)
     return nullptr;
 }
 
-// Ends the shown level at once: every cell coloured and every closing copy placed.
-void finishLevel(PlayWindow& play)
-{
-    BoardLayout::anyBoard(play.inside().shown().get(), [](int, int, Zennets& board) {
-        for (int x = 0; x < board.getCountX(); ++x)
-            for (int y = 0; y < board.getCountY(); ++y)
-                if (!board.getState(x, y))
-                    board.setStateTrue(x, y);
-        while (!board.finalDone())
-            board.addFinalZennet(nullptr);
-        return false;
-    });
-}
-
 // Whether the board still draws its frame in its own colour: a board whose resources were
 // freed has none left to draw with.
 bool drawsItsFrame(const Zennets& board, QSize display)

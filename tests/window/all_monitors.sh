@@ -68,10 +68,5 @@ outside=$(not_background_outside "$screen" $BOARD $(butterfly_square "$PARK_X" "
 [ "$outside" -eq 0 ] || fail "$outside pixels outside the board ($BOARD) are not the background"
 say "ok - $step: the board at (456, 192) 912 x 384 with 7 x 3 cells, coloured on both monitors, its copies inside it"
 
-step="Esc and Exit"
-xdotool key Escape
-expect_menu
-read_buttons
-click_button "$EXIT_BUTTON"
-expect_clean_end
+esc_and_exit
 say "ok - $step: the menu centred again; the game ended with status 0"

@@ -262,6 +262,16 @@ expect_clean_end() {
     fi
 }
 
+# Back to the title menu with Esc, then its Exit: the game must end cleanly.
+esc_and_exit() {
+    step="Esc and Exit"
+    xdotool key Escape
+    expect_menu
+    read_buttons
+    click_button "$EXIT_BUTTON"
+    expect_clean_end
+}
+
 # The play window: the one titled exactly "Yarvel" (xdotool's search ignores case); sets window.
 find_play_window() {
     local id

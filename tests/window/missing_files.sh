@@ -58,12 +58,7 @@ xdotool key space
 wait_until "the second level's grey pictures after a key" level_shown
 say "ok - $step: the level coloured, its closing copies ended, the next level came with a key"
 
-step="Esc and Exit"
-xdotool key Escape
-expect_menu
-read_buttons
-click_button "$EXIT_BUTTON"
-expect_clean_end
+esc_and_exit
 if grep '^yarvel:' "$log" >&2; then
     fail "the game printed a message of its own ($log)"
 fi

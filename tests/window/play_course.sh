@@ -174,10 +174,5 @@ for level in 0 1 2 3 4; do
     fi
 done
 
-step="Esc and Exit"
-xdotool key Escape
-expect_menu
-read_buttons
-click_button "$EXIT_BUTTON"
-expect_clean_end
+esc_and_exit
 say "ok - $step: the game ended with status 0"
