@@ -11,9 +11,7 @@
 #include <cstdlib>
 
 using namespace canvastest;
-using mirvelo::zennets::YarvelRule;
 using mirvelo::zennets::ZennetBed;
-using mirvelo::zennets::ZennetField;
 using mirvelo::zennets::ZennetGlade;
 
 namespace {

@@ -4,10 +4,6 @@
 #include "CanvasTest.h"
 
 using namespace canvastest;
-using mirvelo::zennets::YarvelRule;
-using mirvelo::zennets::ZennetBed;
-using mirvelo::zennets::ZennetField;
-using mirvelo::zennets::ZennetGlade;
 
 namespace {
 

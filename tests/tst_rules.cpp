@@ -6,7 +6,6 @@
 
 using namespace canvastest;
 using mirvelo::zennets::EmptyRule;
-using mirvelo::zennets::YarvelRule;
 using mirvelo::zennets::ZennetBed;
 using mirvelo::zennets::ZennetField;
 using mirvelo::zennets::ZennetGlade;
