@@ -47,10 +47,7 @@ expect_menu
 screens=$(qt_screens)
 [ "$screens" = $'MONITOR-1 1024x768+0+0 true\nMONITOR-2 800x600+1024+0 false' ] \
     || fail "Qt did not find the two monitors side by side, the left one primary, but: ${screens//$'\n'/; }"
-check_menu_border
-outside=$(not_background_outside "$screen" "$MENU_X" "$MENU_Y" "$MENU_W" "$MENU_H")
-[ "$outside" -eq 0 ] || fail "$outside pixels outside the menu are not the background ($BACKGROUND)"
-read_buttons
+expect_menu_on_background
 say "ok - $step: Qt found the two monitors; window \"Yarvel\" at $placement; the menu at ($MENU_X, $MENU_Y), centred on the desktop"
 
 step="Zennet bed across both monitors"

@@ -262,6 +262,16 @@ expect_clean_end() {
     fi
 }
 
+# The title menu at its place with its border and buttons, and nothing but the background
+# around it.
+expect_menu_on_background() {
+    check_menu_border
+    local outside
+    outside=$(not_background_outside "$screen" "$MENU_X" "$MENU_Y" "$MENU_W" "$MENU_H")
+    [ "$outside" -eq 0 ] || fail "$outside pixels outside the menu are not the background ($BACKGROUND)"
+    read_buttons
+}
+
 # Back to the title menu with Esc, then its Exit: the game must end cleanly.
 esc_and_exit() {
     step="Esc and Exit"

@@ -134,10 +134,7 @@ xdotool mousemove $((SCREEN_W / 2)) $((SCREEN_H / 2))
 start_game
 expect_play_window
 expect_menu
-check_menu_border
-outside=$(not_background_outside "$screen" "$MENU_X" "$MENU_Y" "$MENU_W" "$MENU_H")
-[ "$outside" -eq 0 ] || fail "$outside pixels outside the menu are not the background ($BACKGROUND)"
-read_buttons
+expect_menu_on_background
 say "ok - $step: window \"Yarvel\" at $placement, background, menu at ($MENU_X, $MENU_Y) with six buttons"
 
 step="Esc closes the menu"
