@@ -132,6 +132,7 @@ private slots:
 
     void createControl_data();
     void createControl();
+    void soundSystemWaitsForTheFirstTrack();
     void pauseAndPlayContinue();
     void endedTrackPlaysAgainFromItsBeginning();
     void stopRewinds();
@@ -219,6 +220,29 @@ void TestMediaPlayerControl::createControl()
         QVERIFY2(QString::fromStdString(error.what()).contains('"' + progId + '"'), error.what());
     }
     QVERIFY(parent.findChildren<QWidget*>().isEmpty());
+}
+
+// Bringing up Qt's player is slow; a control that no track has reached yet answers without it.
+void TestMediaPlayerControl::soundSystemWaitsForTheFirstTrack()
+{
+    QWidget parent;
+    MediaPlayerControl control(&parent);
+    QVERIFY(control.setProperty(MediaPlayerControl::InitFlag, false));
+    control.invoke(MediaPlayerControl::Pause);
+    control.invoke(MediaPlayerControl::Stop);
+    QCOMPARE(playStateOf(&control), int(MediaPlayerControl::Stopped));
+    QVERIFY(!control.findChild<QMediaPlayer*>());
+
+    // Play with no track brings the player up but plays nothing.
+    control.invoke(MediaPlayerControl::Play);
+    QVERIFY(control.findChild<QMediaPlayer*>());
+    QTest::qWait(severalCycles);
+    QVERIFY(playStateOf(&control) != MediaPlayerControl::Playing);
+
+    control.invoke(MediaPlayerControl::Open, {QStringLiteral("music\\long.wav")});
+    control.invoke(MediaPlayerControl::Play);
+    QTRY_COMPARE_WITH_TIMEOUT(playStateOf(&control), int(MediaPlayerControl::Playing), timeout);
+    QCOMPARE(control.findChildren<QMediaPlayer*>().size(), 1);
 }
 
 void TestMediaPlayerControl::pauseAndPlayContinue()

@@ -5,12 +5,23 @@
 
 namespace mirvelo::platform {
 
-MediaPlayerControl::MediaPlayerControl(QWidget* parent)
-    : Control(parent)
-    , output(this)
-    , player(this)
+MediaPlayerControl::Player::Player(QObject* parent)
+    : output(parent)
+    , player(parent)
 {
     player.setAudioOutput(&output);
+}
+
+MediaPlayerControl::MediaPlayerControl(QWidget* parent)
+    : Control(parent)
+{
+}
+
+QMediaPlayer& MediaPlayerControl::player()
+{
+    if (!media)
+        media = std::make_unique<Player>(this);
+    return media->player;
 }
 
 QVariant MediaPlayerControl::invoke(int id, const QVariantList& args)
@@ -24,13 +35,15 @@ QVariant MediaPlayerControl::invoke(int id, const QVariantList& args)
         return {};
     switch (id) {
     case Play:
-        player.play();
+        player().play();
         break;
     case Pause:
-        player.pause();
+        if (media)
+            media->player.pause();
         break;
     case Stop:
-        player.stop();
+        if (media)
+            media->player.stop();
         break;
     default:
         break;
@@ -58,11 +71,14 @@ void MediaPlayerControl::open(const QString& path)
     QUrl source;
     if (!local.isEmpty())
         source = QUrl::fromLocalFile(QFileInfo(local).absoluteFilePath());
-    player.setSource(source);
+    player().setSource(source);
 }
 
 MediaPlayerControl::PlayStateValue MediaPlayerControl::playState() const
 {
+    if (!media)
+        return Stopped;
+    const QMediaPlayer& player = media->player;
     switch (player.playbackState()) {
     case QMediaPlayer::StoppedState:
         return Stopped;

@@ -5,6 +5,8 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 
+#include <memory>
+
 namespace mirvelo::platform {
 
 // Our media-player control: opens one sound file at a time and plays, pauses and stops it,
@@ -39,11 +41,20 @@ public:
     bool setProperty(int id, const QVariant& value) override;
 
 private:
+    // Qt's player brings up the sound system (GStreamer and the audio devices), which takes a
+    // good part of the game's start: it is made when a track is first opened or played, so the
+    // window does not wait for it.
+    struct Player {
+        explicit Player(QObject* parent);
+        QAudioOutput output;
+        QMediaPlayer player; // declared after its output, so that it goes first
+    };
+
+    QMediaPlayer& player();
     void open(const QString& path);
     PlayStateValue playState() const;
 
-    QAudioOutput output;
-    QMediaPlayer player; // declared after its output, so that it goes first
+    std::unique_ptr<Player> media; // none until the first track
 };
 
 } // namespace mirvelo::platform
