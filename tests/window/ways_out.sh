@@ -17,8 +17,10 @@
 #
 # Every run must end with status 0, within a hang limit, with no sanitizer report and nothing on
 # the game's output but the lines Qt prints about the missing sound server. The time from the
-# exit action to the end of the process is measured and reported (median and worst), not judged:
-# during the intro flight it includes the rest of the flight, which holds the UI thread.
+# exit action to the end of the process is reported (median and worst); in a plain build it must
+# be at most a second. The intro flight holds the UI thread, so an exit asked for during it waits
+# for the flight's end, which may lie more than a second away on a large screen: there the second
+# counts from the flight's end.
 #
 # Usage, from the build folder (music/ and help/ lie there): ways_out.sh PROGRAM
 # YARVEL_WAYS_OUT_RUNS sets the number of runs: by default 60 (every combination three times),
@@ -45,9 +47,11 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$window_lib/../lsan.supp}:prin
 if [[ $(ldd "$program") =~ lib[at]san ]]; then
     runs=${YARVEL_WAYS_OUT_RUNS:-20}
     hang_limit=60
+    exit_limit_ms="" # a sanitizer's own work at exit takes its time
 else
     runs=${YARVEL_WAYS_OUT_RUNS:-60}
     hang_limit=10
+    exit_limit_ms=1000
 fi
 build_helper screen_peek
 build_helper close_window # now, so that no exit time includes the compiler
@@ -81,11 +85,12 @@ cell_centre() { # INDEX -> x y
 # One checksum per cell, of its inside, clear of the board's frame under the outer cells. Cells
 # lie on a plain grid on one bed colour, so every grey cell looks the same there.
 cell_sums() {
-    local index x y inside=$((CELL - 20))
+    local index x y inside=$((CELL - 20)) parts=()
     for ((index = 0; index < COLUMNS * ROWS; index++)); do
         read -r x y < <(cell_centre "$index")
-        peek $((x - inside / 2)) $((y - inside / 2)) "$inside" "$inside"
+        parts+=($((x - inside / 2)) $((y - inside / 2)) "$inside" "$inside")
     done
+    peek "${parts[@]}"
 }
 
 board_shown() { [ "$(peek "$MARGIN_X" "$MARGIN_Y")" = "${BED_COLOURS[0]}" ]; }
@@ -125,10 +130,10 @@ board_changing() {
 
 # The parts of the board around the title menu, which covers its middle.
 board_around_menu() {
-    peek "$BED_X" "$BED_Y" "$BED_W" $((MENU_Y - BED_Y))
-    peek "$BED_X" "$MENU_Y" $((MENU_X - BED_X)) "$MENU_H"
-    peek $((MENU_X + MENU_W)) "$MENU_Y" $((BED_X + BED_W - MENU_X - MENU_W)) "$MENU_H"
-    peek "$BED_X" $((MENU_Y + MENU_H)) "$BED_W" $((BED_Y + BED_H - MENU_Y - MENU_H))
+    peek "$BED_X" "$BED_Y" "$BED_W" $((MENU_Y - BED_Y)) \
+        "$BED_X" "$MENU_Y" $((MENU_X - BED_X)) "$MENU_H" \
+        $((MENU_X + MENU_W)) "$MENU_Y" $((BED_X + BED_W - MENU_X - MENU_W)) "$MENU_H" \
+        "$BED_X" $((MENU_Y + MENU_H)) "$BED_W" $((BED_Y + BED_H - MENU_Y - MENU_H))
 }
 
 copies_behind_menu() {
@@ -196,6 +201,10 @@ reach_track() {
 
 menu_gone() { [ "$(peek $((MENU_X + 101)) $((MENU_Y + 101)))" = "$BACKGROUND" ]; }
 
+# The title picture above the buttons, read once the whole menu has been seen.
+menu_top() { peek $((MENU_X + 1)) $((MENU_Y + 1)) 500 150; }
+menu_top_shown() { [ "$(menu_top)" = "$menu_top_sum" ]; }
+
 # The title menu's window: the game's visible window of the menu's size (it has no title).
 find_menu_window() {
     local id
@@ -214,9 +223,13 @@ into_menu() {
         xdotool key Escape
         [ "$moment" != intro ] || expect_in_flight "Esc was pressed"
     fi
+    if [ "$moment" = closing ]; then
+        # The copies last a second or two: they are looked for as soon as the top of the title
+        # picture shows, before the slower check of the whole picture.
+        quick_poll 5 menu_top_shown || fail "no title menu after Esc"
+        quick_poll 5 copies_behind_menu || fail "the closing copies were over before the menu came"
+    fi
     expect_menu
-    [ "$moment" != closing ] || quick_poll 5 copies_behind_menu \
-        || fail "the closing copies were over before the menu came"
 }
 
 # A way out in play closes the menu first at the start; during the flight it must still be on.
@@ -242,12 +255,17 @@ close_menu_window() {
     close_play_window
 }
 
-# Times the command that exits: from just before it to the process's end. Sets elapsed_ms.
+# Times the command that exits: from just before it to the process's end (elapsed_ms), and from
+# the later of that start and the end of an intro flight under way to the process's end
+# (after_flight_ms).
 timed_exit() { # COMMAND...
     local started=${EPOCHREALTIME/./}
     "$@"
-    local now=${EPOCHREALTIME/./}
+    local now=${EPOCHREALTIME/./} flight_seen=$started
     while kill -0 "$game_pid" 2>/dev/null; do
+        if [ "$moment" = intro ] && in_flight; then
+            flight_seen=${EPOCHREALTIME/./}
+        fi
         if [ $((now - started)) -gt $((hang_limit * 1000000)) ]; then
             if command -v gdb >/dev/null; then
                 gdb -p "$game_pid" -batch -ex 'thread apply all bt' >>"$log" 2>&1 || true
@@ -258,6 +276,7 @@ timed_exit() { # COMMAND...
         now=${EPOCHREALTIME/./}
     done
     elapsed_ms=$(((now - started) / 1000))
+    after_flight_ms=$(((now - flight_seen) / 1000))
 }
 
 leave() { # WAY
@@ -308,6 +327,7 @@ summary() { # MS...
 declare -A times_of
 button_y=()
 all_times=()
+flight_times=()
 for ((run = 1; run <= runs; run++)); do
     way=${WAYS[(run - 1) % ${#WAYS[@]}]}
     moment=${MOMENTS[(run - 1) / ${#WAYS[@]} % ${#MOMENTS[@]}]}
@@ -318,13 +338,20 @@ for ((run = 1; run <= runs; run++)); do
     wait_until 'the play window "Yarvel"' find_play_window
     expect_menu
     [ "${#button_y[@]}" -eq 6 ] || read_buttons
+    [ -n "${menu_top_sum:-}" ] || menu_top_sum=$(menu_top)
     "reach_$moment"
     leave "$way"
     expect_clean_end
     expect_quiet_output "$offset"
-    say "ok - $step: ended with status 0 in $elapsed_ms ms"
+    if [ -n "$exit_limit_ms" ] && [ "$after_flight_ms" -gt "$exit_limit_ms" ]; then
+        fail "the game took $after_flight_ms ms to end (more than $exit_limit_ms ms)"
+    fi
+    flight_note=""
+    [ "$moment" != intro ] || flight_note=" ($after_flight_ms ms after the flight's end)"
+    say "ok - $step: ended with status 0 in $elapsed_ms ms$flight_note"
     times_of[$moment]+=" $elapsed_ms"
     all_times+=("$elapsed_ms")
+    [ "$moment" != intro ] || flight_times+=("$after_flight_ms")
 done
 
 step="report"
@@ -332,4 +359,6 @@ for moment in "${MOMENTS[@]}"; do
     # shellcheck disable=SC2086 # a list of numbers
     [ -z "${times_of[$moment]:-}" ] || say "exit times at $moment: $(summary ${times_of[$moment]})"
 done
+[ "${#flight_times[@]}" -eq 0 ] \
+    || say "exit times at intro, from the flight's end: $(summary "${flight_times[@]}")"
 say "exit times, all: $(summary "${all_times[@]}")"
