@@ -228,18 +228,14 @@ void TestMediaPlayerControl::soundSystemWaitsForTheFirstTrack()
     QWidget parent;
     MediaPlayerControl control(&parent);
     QVERIFY(control.setProperty(MediaPlayerControl::InitFlag, false));
+    control.invoke(MediaPlayerControl::Play);
     control.invoke(MediaPlayerControl::Pause);
     control.invoke(MediaPlayerControl::Stop);
     QCOMPARE(playStateOf(&control), int(MediaPlayerControl::Stopped));
     QVERIFY(!control.findChild<QMediaPlayer*>());
 
-    // Play with no track brings the player up but plays nothing.
-    control.invoke(MediaPlayerControl::Play);
-    QVERIFY(control.findChild<QMediaPlayer*>());
-    QTest::qWait(severalCycles);
-    QVERIFY(playStateOf(&control) != MediaPlayerControl::Playing);
-
     control.invoke(MediaPlayerControl::Open, {QStringLiteral("music\\long.wav")});
+    QVERIFY(control.findChild<QMediaPlayer*>());
     control.invoke(MediaPlayerControl::Play);
     QTRY_COMPARE_WITH_TIMEOUT(playStateOf(&control), int(MediaPlayerControl::Playing), timeout);
     QCOMPARE(control.findChildren<QMediaPlayer*>().size(), 1);

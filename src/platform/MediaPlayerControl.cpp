@@ -17,13 +17,6 @@ MediaPlayerControl::MediaPlayerControl(QWidget* parent)
 {
 }
 
-QMediaPlayer& MediaPlayerControl::player()
-{
-    if (!media)
-        media = std::make_unique<Player>(this);
-    return media->player;
-}
-
 QVariant MediaPlayerControl::invoke(int id, const QVariantList& args)
 {
     if (id == Open) {
@@ -33,17 +26,17 @@ QVariant MediaPlayerControl::invoke(int id, const QVariantList& args)
     }
     if (!args.isEmpty())
         return {};
+    if (!media) // no track yet: nothing to play, pause or stop
+        return {};
     switch (id) {
     case Play:
-        player().play();
+        media->player.play();
         break;
     case Pause:
-        if (media)
-            media->player.pause();
+        media->player.pause();
         break;
     case Stop:
-        if (media)
-            media->player.stop();
+        media->player.stop();
         break;
     default:
         break;
@@ -71,7 +64,9 @@ void MediaPlayerControl::open(const QString& path)
     QUrl source;
     if (!local.isEmpty())
         source = QUrl::fromLocalFile(QFileInfo(local).absoluteFilePath());
-    player().setSource(source);
+    if (!media)
+        media = std::make_unique<Player>(this);
+    media->player.setSource(source);
 }
 
 MediaPlayerControl::PlayStateValue MediaPlayerControl::playState() const

@@ -42,15 +42,14 @@ public:
 
 private:
     // Qt's player brings up the sound system (GStreamer and the audio devices), which takes a
-    // good part of the game's start: it is made when a track is first opened or played, so the
-    // window does not wait for it.
+    // good part of the game's start: it is made when the first track is opened, so the window
+    // does not wait for it.
     struct Player {
         explicit Player(QObject* parent);
         QAudioOutput output;
         QMediaPlayer player; // declared after its output, so that it goes first
     };
 
-    QMediaPlayer& player();
     void open(const QString& path);
     PlayStateValue playState() const;
 
