@@ -4,17 +4,21 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake g++ make qt6-base-dev qt6-multimedia-dev libgl-dev libx11-dev fonts-dejavu-core
-          gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-          xvfb xdotool imagemagick x11-apps xauth)
+PACKAGES=(cmake g++ make pkgconf qt6-base-dev qt6-multimedia-dev libgl-dev libx11-dev
+          libxcb1-dev libxcb-xinerama0-dev fonts-dejavu-core
+          gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
+# The real-window tests: an X server of their own, driven and read back, and two ordinary
+# desktops (a window manager with its panel) to run the game on.
+TEST_PACKAGES=(xvfb xdotool imagemagick x11-apps xauth
+               xfwm4 xfce4-panel openbox tint2 dbus-x11)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-install_missing() {
+install_missing() { # PACKAGE...
     local missing=()
-    for package in "${PACKAGES[@]}"; do
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
             || missing+=("$package")
     done
@@ -37,12 +41,12 @@ run_tests() { # folder, extra ctest arguments...
 
 case "${1:-play}" in
     play)
-        install_missing
+        install_missing "${PACKAGES[@]}"
         build build
         cd build && exec ./yarvel
         ;;
     test)
-        install_missing
+        install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
         build build-asan -DYARVEL_SANITIZE=address
         run_tests build-asan
         build build-tsan -DYARVEL_SANITIZE=thread

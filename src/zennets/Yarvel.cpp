@@ -1,5 +1,6 @@
 #include "zennets/Yarvel.h"
 
+#include "platform/WindowManager.h"
 #include "util/EmptyCursor.h"
 #include "util/SoundTrack.h"
 #include "util/Sprite.h"
@@ -62,16 +63,24 @@ Yarvel* Yarvel::openPlayWindow(platform::ControlFactory controls)
     auto shell = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
     shell->setAttribute(Qt::WA_DeleteOnClose);
     shell->setWindowTitle(QStringLiteral("Yarvel"));
-    // The play window covers every screen; its two-pixel rim lies off the screen, so the canvas
-    // starts at the screen's own origin.
     auto* fill = new QHBoxLayout(shell.get());
-    fill->setContentsMargins(2, 2, 2, 2);
     auto* yarvel = new Yarvel(shell.get(), std::move(controls));
     fill->addWidget(yarvel);
     shell->setWindowIcon(QIcon(QPixmap::fromImage(yarvel->zennetImage.back())));
+
+    // A window manager keeps its panels above every window but a full-screen one. Where there
+    // is none, the play window covers the display by its own bounds, its two-pixel rim off the
+    // screen; either way the canvas starts at the desktop's origin.
     const QSize bounds = displayBounds().size();
-    shell->setGeometry(-2, -2, bounds.width() + 4, bounds.height() + 4);
-    shell->show();
+    const auto windowManager = platform::WindowManager::find();
+    if (windowManager.coversDesktop()) {
+        fill->setContentsMargins(0, 0, 0, 0);
+        windowManager.showFullScreen(*shell, QRect(QPoint(0, 0), bounds));
+    } else {
+        fill->setContentsMargins(2, 2, 2, 2);
+        shell->setGeometry(-2, -2, bounds.width() + 4, bounds.height() + 4);
+        shell->show();
+    }
     shell.release();
     return yarvel;
 }

@@ -28,9 +28,11 @@ QString Yarvel::getNextTrackName()
     return GAME_TRACK_FILENAME[trackIndex++ % GAME_TRACK_FILENAME.size()];
 }
 
+// The pointer goes where the butterfly is on the screen, wherever the window system put the
+// canvas, so that the next move carries on from there.
 void Yarvel::resetCursorPosition()
 {
-    QCursor::setPos(butterfly->getPosition());
+    QCursor::setPos(mapToGlobal(butterfly->getPosition()));
 }
 
 void Yarvel::flyIntro()

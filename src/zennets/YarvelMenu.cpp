@@ -1,5 +1,6 @@
 #include "zennets/YarvelMenu.h"
 
+#include "platform/WindowManager.h"
 #include "zennets/Yarvel.h"
 #include "zennets/YarvelRule.h"
 
@@ -29,16 +30,18 @@ const QString YarvelMenu::EXIT = QStringLiteral("Exit");
 
 namespace {
 
-// The menu's modal window. Closed by the window system (Alt+F4 acted on before the game sees
-// the key), it ends the program as Alt+F4 in the menu does.
+// The menu's modal window, for the window manager a dialogue of the play window that task lists
+// leave out. Closed by the window system (Alt+F4 acted on before the game sees the key), it ends
+// the program as Alt+F4 in the menu does.
 class MenuWindow : public QWidget {
 public:
     MenuWindow(Yarvel& yarvel)
-        : QWidget(yarvel.window(), Qt::Window | Qt::FramelessWindowHint)
+        : QWidget(yarvel.window(), Qt::Dialog | Qt::FramelessWindowHint)
         , yarvel(yarvel)
     {
         setWindowModality(Qt::ApplicationModal);
         setAttribute(Qt::WA_DeleteOnClose);
+        platform::WindowManager::leaveOutOfTaskLists(*this);
     }
 
 protected:
