@@ -1,6 +1,7 @@
 #include "platform/WindowManager.h"
 
 #include <QGuiApplication>
+#include <QEvent>
 #include <QWidget>
 
 #ifdef YARVEL_X11
@@ -107,6 +108,35 @@ void addStates(xcb_connection_t* c, QWidget& window, std::initializer_list<const
                         static_cast<uint32_t>(states.size()), states.data());
 }
 
+// A window manager may place a new window elsewhere than asked, within one monitor say; a
+// window that the program moves itself afterwards it leaves where it is put. So the dialogue is
+// put back once where it asked to be.
+class KeptPlace : public QObject {
+public:
+    explicit KeptPlace(QWidget& window)
+        : QObject(&window)
+        , place(window.pos())
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move && event->spontaneous()) {
+            auto& window = static_cast<QWidget&>(*watched);
+            if (window.pos() != place) {
+                window.move(place);
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    const QPoint place;
+};
+
 } // namespace
 
 WindowManager WindowManager::find()
@@ -173,15 +203,20 @@ void WindowManager::showFullScreen(QWidget& window, const QRect& desktop) const
                      });
 }
 
-void WindowManager::leaveOutOfTaskLists(QWidget& window)
+void WindowManager::showDialog(QWidget& dialog)
 {
     xcb_connection_t* c = connection();
-    if (!c)
+    if (!c) {
+        dialog.show();
         return;
-    addStates(c, window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    }
+    const auto id = static_cast<xcb_window_t>(dialog.winId());
+    addStates(c, dialog, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     // Without a title of its own the toolkit names the window after the program.
-    xcb_delete_property(c, static_cast<xcb_window_t>(window.winId()), atom(c, "_NET_WM_NAME"));
+    xcb_delete_property(c, id, atom(c, "_NET_WM_NAME"));
     xcb_flush(c);
+    new KeptPlace(dialog);
+    dialog.show();
 }
 
 #else
@@ -197,7 +232,10 @@ void WindowManager::showFullScreen(QWidget& window, const QRect& desktop) const
     window.showFullScreen();
 }
 
-void WindowManager::leaveOutOfTaskLists(QWidget&) {}
+void WindowManager::showDialog(QWidget& dialog)
+{
+    dialog.show();
+}
 
 #endif
 

@@ -28,9 +28,10 @@ public:
     // window manager has placed it; only when coversDesktop().
     void showFullScreen(QWidget& window, const QRect& desktop) const;
 
-    // Marks a top-level window that is not shown yet as a dialogue that task lists and pagers
-    // leave out, without title text. Does nothing off X11.
-    static void leaveOutOfTaskLists(QWidget& window);
+    // Shows a dialogue (a transient window of its parent's window, which the window manager
+    // keeps it above) at the place it was moved to, left out of task lists and pagers, without
+    // title text.
+    static void showDialog(QWidget& dialog);
 
 private:
     bool fullScreen = false;

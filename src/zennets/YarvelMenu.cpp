@@ -41,7 +41,6 @@ public:
     {
         setWindowModality(Qt::ApplicationModal);
         setAttribute(Qt::WA_DeleteOnClose);
-        platform::WindowManager::leaveOutOfTaskLists(*this);
     }
 
 protected:
@@ -136,7 +135,7 @@ void YarvelMenu::showMenu(Yarvel& yarvel)
     const int h = std::min(window->height(), bounds.height());
     const int w = std::min(window->width(), bounds.width());
     window->move((bounds.width() - w) / 2, (bounds.height() - h) / 2);
-    window->show();
+    platform::WindowManager::showDialog(*window);
     window->activateWindow();
 }
 
