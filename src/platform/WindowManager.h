@@ -6,6 +6,11 @@ class QWidget;
 
 namespace mirvelo::platform {
 
+// Picks X11 (XWayland) for the game in a Wayland session, unless the user named a window system
+// of their own: every intro flight puts the pointer on the butterfly, which native Wayland lets
+// no program do. To be called before the application is made.
+void chooseWindowSystem();
+
 // What the desktop's window manager is asked for the game's two windows. A window without trim
 // that covers the screen lies above the taskbar only where the window system says so; on an X11
 // desktop the window manager places the windows and keeps its panels above ordinary ones. There

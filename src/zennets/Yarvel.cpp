@@ -87,6 +87,7 @@ Yarvel* Yarvel::openPlayWindow(platform::ControlFactory controls)
 
 int Yarvel::main(int argc, char* argv[])
 {
+    platform::chooseWindowSystem();
     QApplication display(argc, argv);
     int status = 1;
     // Whatever ends the event loop, the play window goes before the program ends, and with it
