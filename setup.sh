@@ -9,7 +9,7 @@ PACKAGES=(cmake g++ make pkgconf qt6-base-dev qt6-multimedia-dev libgl-dev libx1
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 # The real-window tests: an X server of their own, driven and read back, and two ordinary
 # desktops (a window manager with its panel) to run the game on.
-TEST_PACKAGES=(xvfb xdotool imagemagick x11-apps xauth
+TEST_PACKAGES=(xvfb xdotool imagemagick x11-apps x11-utils xauth
                xfwm4 xfce4-panel openbox tint2 dbus-x11)
 
 as_root() {

@@ -26,6 +26,8 @@ readonly BUTTERFLY_SIZE=113 BUTTERFLY_OFFSET=53
 
 tmp=""
 xvfb_pid=""
+desktop=""
+desktop_pid=""
 game_pid=""
 step="setting up"
 reported=""
@@ -83,6 +85,7 @@ window_test_cleanup() {
         fi
     fi
     [ -z "$game_pid" ] || stop_process "$game_pid"
+    [ -z "$desktop_pid" ] || kill -- -"$desktop_pid" 2>/dev/null
     [ -z "$xvfb_pid" ] || stop_process "$xvfb_pid"
     [ -z "$tmp" ] || rm -rf "$tmp"
     exit "$status"
@@ -213,6 +216,58 @@ xvfb_ready() {
     grep -q '^[0-9]' "$tmp/display"
 }
 
+# ---- a desktop: a window manager with its panel --------------------------------------------------
+
+# start_desktop xfwm4|openbox: a window manager with its panel on the X server, as on a family's
+# computer: xfwm4 with xfce4-panel, or openbox with tint2, each as it starts for a new user. Returns
+# once the window manager has named itself on the root window and the panel shows. Sets desktop.
+start_desktop() {
+    desktop=$1
+    local session tool
+    case $desktop in
+        xfwm4) session='xfwm4 --compositor=off & exec xfce4-panel' ;;
+        openbox) session='openbox & exec tint2' ;;
+        *) fail "no desktop $desktop (xfwm4 or openbox)" ;;
+    esac
+    for tool in dbus-launch xprop "${desktop}"; do
+        command -v "$tool" >/dev/null \
+            || fail "$tool is not installed (packages dbus-x11, x11-utils, xfwm4, xfce4-panel, openbox, tint2)"
+    done
+    mkdir -p "$tmp/home"
+    HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_CACHE_HOME=$tmp/home/.cache \
+        setsid dbus-launch --exit-with-session sh -c "$session" >"$tmp/desktop.log" 2>&1 &
+    desktop_pid=$!
+    wait_until "the window manager $desktop to run" window_manager_runs
+    wait_until "the panel to show" panel_shows
+}
+
+window_manager_runs() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+panel_shows() {
+    [ -n "$(xdotool search --onlyvisible --class '^(xfce4-panel|tint2)$' 2>/dev/null)" ]
+}
+
+# The active window is the title menu: a window transient for the play window.
+menu_has_focus() {
+    local active
+    active=$(xdotool getactivewindow 2>/dev/null) || return 1
+    [ "$(xprop -id "$active" WM_TRANSIENT_FOR 2>/dev/null | awk '{ print $NF }')" \
+        = "$(printf '0x%x' "$window")" ]
+}
+
+# The names of the windows that task lists and pagers show: every window the window manager
+# manages but those marked to be left out, the panels and the desktop.
+task_names() {
+    local id
+    for id in $(xprop -root _NET_CLIENT_LIST | sed 's/^[^#]*#//; s/,/ /g'); do
+        xprop -id "$id" _NET_WM_STATE _NET_WM_WINDOW_TYPE \
+            | grep -qE 'SKIP_TASKBAR|TYPE_DOCK|TYPE_DESKTOP' && continue
+        xdotool getwindowname "$id"
+    done
+}
+
 # ---- the game ------------------------------------------------------------------------------------
 
 # The desktop's opener, replaced by one that only notes what it was asked to open (in $tmp/opened).
@@ -295,19 +350,28 @@ find_play_window() {
     return 1
 }
 
-# The play window covers the whole desktop with its border just off it; sets placement.
+# The play window covers the whole desktop: full screen under a window manager, and with its
+# border just off the screen without one. Sets placement.
 play_window_placed() {
     # shellcheck disable=SC2034 # xdotool's answer sets them all
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$window")"
     placement="($X, $Y) size $WIDTH x $HEIGHT"
-    [ "$placement" = "(-2, -2) size $((SCREEN_W + 4)) x $((SCREEN_H + 4))" ]
+    [ "$placement" = "$(expected_placement)" ]
+}
+
+expected_placement() {
+    if [ -n "$desktop" ]; then
+        echo "(0, 0) size $SCREEN_W x $SCREEN_H"
+    else
+        echo "(-2, -2) size $((SCREEN_W + 4)) x $((SCREEN_H + 4))"
+    fi
 }
 
 expect_play_window() {
     wait_until 'the play window "Yarvel"' find_play_window
     poll "$WAIT" play_window_placed \
-        || fail "the play window is at $placement, not (-2, -2) size $((SCREEN_W + 4)) x $((SCREEN_H + 4))"
+        || fail "the play window is at $placement, not $(expected_placement)"
 }
 
 # Closes the play window the way a window manager does (WM_DELETE_WINDOW); no window manager runs
