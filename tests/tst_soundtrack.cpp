@@ -211,6 +211,9 @@ void TestSoundTrack::suspendHoldsTheTrack()
     track->resume();
     QTRY_VERIFY_WITH_TIMEOUT(log->count(calls::play) >= 2, 10000);
 
+    // Holding the UI thread lets the watchdog hand over a cycle while the music is still
+    // wanted; that cycle runs after suspend and must leave the track paused.
+    QThread::msleep(300);
     track->suspend();
     const QStringList atSuspend = log->calls;
     QTest::qWait(severalCycles);
