@@ -105,6 +105,7 @@ private slots:
     void flightOpensTheDrawnCell_data();
     void flightOpensTheDrawnCell();
     void flightStepsTwoPixelsAtEveryWaitAndPaint();
+    void butterflyLeavesNoPictureBehind();
     void flightDrawsFourValuesOnEveryLayout_data();
     void flightDrawsFourValuesOnEveryLayout();
     void flightRunsFromTheEventLoopAfterSetRule();
@@ -264,6 +265,35 @@ void TestIntroFlight::flightStepsTwoPixelsAtEveryWaitAndPaint()
                                 .arg(i)
                                 .arg(duration_cast<microseconds>(notes.times[i] - notes.times[i - 1]).count())));
     inside.butterfly().resetTrajectory();
+}
+
+// The butterfly is hidden while the flight paints the whole canvas: where it was before, the
+// window shows the new layout alone, for the whole flight.
+void TestIntroFlight::butterflyLeavesNoPictureBehind()
+{
+    PlayWindow play;
+    auto inside = play.inside();
+    QCoreApplication::processEvents(); // the window's first paint
+    QImage* surface = windowSurface(play.window);
+    if (!surface)
+        QSKIP("the platform's window surface is not an image");
+    play.yarvel->setRule(std::make_unique<ZennetGlade>()); // its flight stays queued
+    mirvelo::util::Sprite& butterfly = inside.butterfly();
+    butterfly.setRange(0.0);
+    butterfly.moveTo(900, 700); // bottom right, far from the flight to the top left board
+    play.yarvel->paintControl(nullptr, 0, 0, DisplaySize.width(), DisplaySize.height());
+    const QRect place = butterfly.getClipRectangle();
+    const QRect onSurface = place.translated(onWindow(*play.yarvel, QPoint(0, 0)));
+    const auto shown = [&] {
+        return surface->copy(onSurface).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    QVERIFY(shown() != inside.buffer().copy(place)); // on show there
+
+    const ScriptedDraws scripted(0.9, 0.8, 0.3, 0.5); // from the left edge to board [0][0]
+    inside.flyIntro();
+
+    QVERIFY(!place.intersects(butterfly.getClipRectangle()));
+    QCOMPARE(shown(), inside.buffer().copy(place));
 }
 
 void TestIntroFlight::flightDrawsFourValuesOnEveryLayout_data()
