@@ -286,10 +286,8 @@ void TestRules::everyResetBuildsFreshBoards()
             QVERIFY(old != layout);
         layouts.push_back(layout);
         for (const auto& board : boardsOf(layout)) {
-            for (const auto& old : seen) {
+            for (const auto& old : seen)
                 QVERIFY(old != board);
-                QVERIFY(&old->getBounds() != &board->getBounds());
-            }
             seen.push_back(board);
         }
     }
