@@ -181,6 +181,19 @@ inline QImage paintedLayout(const BoardLayout* layout, QSize size)
     return image;
 }
 
+// How many pixels of two images of the same size differ.
+inline qsizetype differingPixels(const QImage& a, const QImage& b)
+{
+    qsizetype differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            differ += la[x] != lb[x] ? 1 : 0;
+    }
+    return differ;
+}
+
 // Hands the shared random source the four values of a flight, then a tail of 0.5s, so that
 // the number of draws taken can be read back.
 struct ScriptedDraws {

@@ -36,10 +36,11 @@ inline std::size_t drawsTaken()
     return Scripted - mirvelo::util::Random::scriptedLeft();
 }
 
-// A pointer move over the canvas, handled at once; nothing queued runs meanwhile.
-inline void moveTo(QWidget* canvas, QPoint p)
+// A pointer move over the canvas, handled at once; nothing queued runs meanwhile. The input
+// system may report positions between pixels.
+inline void moveTo(QWidget* canvas, QPointF p)
 {
-    QMouseEvent event(QEvent::MouseMove, QPointF(p), QPointF(canvas->mapToGlobal(p)),
+    QMouseEvent event(QEvent::MouseMove, p, canvas->mapToGlobal(p),
                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(canvas, &event);
 }

@@ -138,22 +138,32 @@ inline void finishLevel(PlayWindow& play)
 
 // Runs a Qt Test class on an offscreen display of the given screens, written as the offscreen
 // platform's JSON list: e.g. R"([{"x":0,"y":0,"width":1024,"height":768}])".
+template <class TestClass>
+int runTestsOn(const QByteArray& screens, int argc, char* argv[])
+{
+    QTemporaryDir folder;
+    const QString config = folder.filePath(QStringLiteral("display.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return 2;
+    file.write(QByteArray(R"({"screens":)") + screens + "}");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    QApplication app(argc, argv);
+    TestClass test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+// One screen of width x height at the origin, as runTestsOn takes it.
+#define YARVEL_ONE_SCREEN(width, height)                                                         \
+    R"([{"name":"main","x":0,"y":0,"width":)" #width R"(,"height":)" #height                      \
+    R"(,"logicalDpi":96,"logicalBpi":96,"dpr":1}])"
+
 #define YARVEL_TEST_MAIN_ON(TestClass, screens)                                                   \
     int main(int argc, char* argv[])                                                             \
     {                                                                                            \
-        QTemporaryDir folder;                                                                    \
-        const QString config = folder.filePath(QStringLiteral("display.json"));                  \
-        QFile file(config);                                                                      \
-        if (!file.open(QIODevice::WriteOnly))                                                    \
-            return 2;                                                                            \
-        file.write(QByteArray(R"({"screens":)") + QByteArray(screens) + "}");                    \
-        file.close();                                                                            \
-        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());            \
-        QApplication app(argc, argv);                                                            \
-        TestClass test;                                                                          \
-        return QTest::qExec(&test, argc, argv);                                                  \
+        return runTestsOn<TestClass>(QByteArray(screens), argc, argv);                           \
     }
 
 #define YARVEL_TEST_MAIN(TestClass, width, height)                                               \
-    YARVEL_TEST_MAIN_ON(TestClass, R"([{"name":"main","x":0,"y":0,"width":)" #width               \
-                                   R"(,"height":)" #height R"(,"logicalDpi":96,"logicalBpi":96,"dpr":1}])")
+    YARVEL_TEST_MAIN_ON(TestClass, YARVEL_ONE_SCREEN(width, height))

@@ -61,55 +61,6 @@ double shownShare(const QImage& painted, const QRect& cell, const QImage& pictur
     return opaque ? double(shown) / opaque : 0.0;
 }
 
-// Every area the flight repaints after its first, whole-canvas paintBuffer: the butterfly's
-// square at each step and the opened cell, each grown by the cells that meet it, which the
-// boards draw whole also beyond the area.
-QRegion touchedByFlight(const BoardLayout& layout, QPoint start, QPoint end, QPoint centre)
-{
-    mirvelo::util::Sprite probe(DisplaySize, QImage(QStringLiteral(":/com/mirvelo/zennets/butterfly.png")));
-    QList<QRect> areas;
-    const QPoint step((end.x() > start.x()) - (end.x() < start.x()),
-                      (end.y() > start.y()) - (end.y() < start.y()));
-    for (QPoint p = start; p != end; p += 2 * step) {
-        probe.setPosition(p.x(), p.y());
-        if (probe.getDistance(centre.x(), centre.y()) <= 10.0)
-            break;
-        areas << probe.getClipRectangle();
-    }
-    QRegion touched;
-    BoardLayout::anyBoard(&layout, [&](int, int, Zennets& board) {
-        for (int cx = 0; cx < board.getCountX(); ++cx)
-            for (int cy = 0; cy < board.getCountY(); ++cy)
-                if (board.getState(cx, cy))
-                    areas << board.getZennetBounds(cx, cy);
-        return false;
-    });
-    for (const QRect& a : areas) {
-        touched += a;
-        BoardLayout::anyBoard(&layout, [&](int, int, Zennets& board) {
-            for (int cx = 0; cx < board.getCountX(); ++cx)
-                for (int cy = 0; cy < board.getCountY(); ++cy)
-                    if (board.getZennetBounds(cx, cy).intersects(a))
-                        touched += board.getZennetBounds(cx, cy);
-            return false;
-        });
-    }
-    return touched;
-}
-
-qsizetype differingPixels(const QImage& a, const QImage& b, const QRegion& except)
-{
-    qsizetype differ = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-            if (la[x] != lb[x] && !except.contains(QPoint(x, y)))
-                ++differ;
-    }
-    return differ;
-}
-
 // Heads the butterfly for a fixed point and notes, at every draw, where the butterfly is and
 // when: one note per paintControl.
 class NotingTrajectory : public mirvelo::util::Trajectory {
@@ -154,6 +105,7 @@ private slots:
     void flightOpensTheDrawnCell_data();
     void flightOpensTheDrawnCell();
     void flightStepsTwoPixelsAtEveryWaitAndPaint();
+    void butterflyLeavesNoPictureBehind();
     void flightDrawsFourValuesOnEveryLayout_data();
     void flightDrawsFourValuesOnEveryLayout();
     void flightRunsFromTheEventLoopAfterSetRule();
@@ -259,12 +211,9 @@ void TestIntroFlight::flightOpensTheDrawnCell()
     // The system pointer is put on the butterfly (the offscreen platform keeps the position).
     QCOMPARE(QCursor::pos(), end);
 
-    // The whole canvas shows the new layout: away from the squares repainted along the way,
-    // where cells are drawn again whole, the buffer is the layout as painted afresh.
-    const QRegion touched = touchedByFlight(*layout, start, end, centre);
-    const QImage expected = paintedLayout(layout.get(), DisplaySize);
-    QCOMPARE(differingPixels(inside.buffer(), expected, touched), 0);
-    QVERIFY(touched.boundingRect().width() < 400 || touched.boundingRect().height() < 400);
+    // The whole canvas shows the new layout with the opened cell, pixel for pixel as painted
+    // afresh, also where the squares repainted along the way cut through cells.
+    QCOMPARE(differingPixels(inside.buffer(), paintedLayout(layout.get(), DisplaySize)), 0);
     const QRect cell = board.getZennetBounds(cx, cy);
     const int picture = course == "glade" ? (row * 2 + column) % 4 : 0;
     QVERIFY(shownShare(inside.buffer(), cell, play.yarvel->zennetImage[picture]) > 0.5);
@@ -316,6 +265,35 @@ void TestIntroFlight::flightStepsTwoPixelsAtEveryWaitAndPaint()
                                 .arg(i)
                                 .arg(duration_cast<microseconds>(notes.times[i] - notes.times[i - 1]).count())));
     inside.butterfly().resetTrajectory();
+}
+
+// The butterfly is hidden while the flight paints the whole canvas: where it was before, the
+// window shows the new layout alone, for the whole flight.
+void TestIntroFlight::butterflyLeavesNoPictureBehind()
+{
+    PlayWindow play;
+    auto inside = play.inside();
+    QCoreApplication::processEvents(); // the window's first paint
+    QImage* surface = windowSurface(play.window);
+    if (!surface)
+        QSKIP("the platform's window surface is not an image");
+    play.yarvel->setRule(std::make_unique<ZennetGlade>()); // its flight stays queued
+    mirvelo::util::Sprite& butterfly = inside.butterfly();
+    butterfly.setRange(0.0);
+    butterfly.moveTo(900, 700); // bottom right, far from the flight to the top left board
+    play.yarvel->paintControl(nullptr, 0, 0, DisplaySize.width(), DisplaySize.height());
+    const QRect place = butterfly.getClipRectangle();
+    const QRect onSurface = place.translated(onWindow(*play.yarvel, QPoint(0, 0)));
+    const auto shown = [&] {
+        return surface->copy(onSurface).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    QVERIFY(shown() != inside.buffer().copy(place)); // on show there
+
+    const ScriptedDraws scripted(0.9, 0.8, 0.3, 0.5); // from the left edge to board [0][0]
+    inside.flyIntro();
+
+    QVERIFY(!place.intersects(butterfly.getClipRectangle()));
+    QCOMPARE(shown(), inside.buffer().copy(place));
 }
 
 void TestIntroFlight::flightDrawsFourValuesOnEveryLayout_data()

@@ -156,6 +156,7 @@ private slots:
     void anyOtherKeyStartsTheNextLevel();
     void backspaceSwitchesBetweenTheLevels();
     void backspaceBeforeAnyCourse();
+    void keysWaitForAnUnfinishedLevelShownAgain();
     void keyAfterBackspaceLaysOutTheLevelAfterTheCurrentOne();
     void aHeldKeyActsOnce_data();
     void aHeldKeyActsOnce();
@@ -422,6 +423,33 @@ void TestKeys::backspaceBeforeAnyCourse()
     QVERIFY(flownIn(play));
     QCOMPARE(tracksStarted(play), 0);
     QCOMPARE(inside.buffer(), background);
+}
+
+// A course chosen in the middle of a level leaves that level unfinished; Backspace shows it
+// again once the new level is over. Then every key but Esc and Alt+F4 waits for the level on
+// show to end, however finished the current one is.
+void TestKeys::keysWaitForAnUnfinishedLevelShownAgain()
+{
+    PlayWindow play;
+    QVERIFY(reach(play, Moment::LevelInProgress));
+    auto inside = play.inside();
+    const auto unfinished = inside.current();
+    play.yarvel->setRule(std::make_unique<ZennetBed>());
+    QVERIFY(flownIn(play));
+    finishLevel(play);
+    const auto current = inside.current();
+    release(play.yarvel, Qt::Key_Backspace);
+    QCOMPARE(inside.shown(), unfinished);
+
+    for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Space}) {
+        release(play.yarvel, key);
+        QCOMPARE(inside.shown(), unfinished);
+        QCOMPARE(inside.current(), current);
+    }
+
+    finishLevel(play); // the level on show
+    release(play.yarvel, Qt::Key_Backspace);
+    QCOMPARE(inside.shown(), current);
 }
 
 void TestKeys::keyAfterBackspaceLaysOutTheLevelAfterTheCurrentOne()

@@ -52,6 +52,8 @@ private slots:
     void paintBufferFillsWithTheBackgroundEveryTime();
     void paintBufferFillsTheAreaAsPassed();
     void paintBufferPaintsLastRowFirstLastColumnFirst();
+    void repaintsLeaveTheBufferAsAFreshPaint_data();
+    void repaintsLeaveTheBufferAsAFreshPaint();
     void anyBoardVisitsLastRowFirstLastColumnFirst();
     void anyBoardStopsWhenAsked();
     void paintBufferWithAMissingShownLayout();
@@ -338,6 +340,38 @@ void TestPainting::paintBufferPaintsLastRowFirstLastColumnFirst()
     QCOMPARE(buffer.pixelColor(120, 320), c); // [1][0] alone
     QCOMPARE(buffer.pixelColor(320, 320), d); // [1][1] alone
     QCOMPARE(buffer.pixelColor(50, 50), Background);
+}
+
+void TestPainting::repaintsLeaveTheBufferAsAFreshPaint_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<int>("repaints");
+
+    // The glade's quarters are 400 x 300 here, with cells 120 pixels across on a 144 pitch.
+    QTest::newRow("the butterfly's square over a cell's edge") << QRect(100, 100, 113, 113) << 50;
+    QTest::newRow("where the four quarters meet") << QRect(350, 250, 100, 100) << 50;
+    QTest::newRow("once") << QRect(100, 100, 113, 113) << 1;
+}
+
+// Cells that meet a repainted area are drawn whole by their boards, and their pictures have
+// semi-transparent edges: whatever a repaint draws must stay inside its area, or those edges
+// are blended over themselves again and darken at every repaint.
+void TestPainting::repaintsLeaveTheBufferAsAFreshPaint()
+{
+    QFETCH(QRect, area);
+    QFETCH(int, repaints);
+    PlayWindow play;
+    auto inside = play.inside();
+    play.yarvel->setRule(std::make_unique<mirvelo::zennets::ZennetGlade>()); // its flight stays queued
+    const auto layout = inside.shown();
+    layout->at(0, 0)->setStateTrue(0, 0); // coloured pictures as well as grey ones
+    play.yarvel->paintBuffer(QRect(0, 0, 800, 600));
+    const QImage fresh = paintedLayout(layout.get(), DisplaySize);
+    QCOMPARE(differingPixels(inside.buffer(), fresh), 0);
+
+    for (int i = 0; i < repaints; ++i)
+        play.yarvel->paintBuffer(area);
+    QCOMPARE(differingPixels(inside.buffer(), fresh), 0);
 }
 
 void TestPainting::anyBoardVisitsLastRowFirstLastColumnFirst()

@@ -23,10 +23,45 @@ const QString PictureFolder = QStringLiteral("/com/mirvelo/zennets/");
 const QStringList PictureNames{"zenno1.png", "zenno2.png", "zenno3.png", "zenno4.png",
                                "butterfly.png"};
 
+// Where a run of this program is the game itself (see brokenPictureEndsTheProgram): it names
+// the set of pictures to use in place of the embedded ones.
+const char* const ProgramPictures = "YARVEL_PROGRAM_PICTURES";
+
 QImage premultiplied(const QImage& image)
 {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
+
+// The real pictures but those missing, and those broken in place of their own.
+QMap<QString, QByteArray> pictureSet(const QStringList& missing, const QStringList& broken)
+{
+    QMap<QString, QByteArray> pictures;
+    for (const QString& name : PictureNames) {
+        if (missing.contains(name))
+            continue;
+        QFile file(":" + PictureFolder + name);
+        if (broken.contains(name))
+            pictures[name] = QByteArray("\x89PNG\r\n\x1a\n not a picture");
+        else if (file.open(QIODevice::ReadOnly))
+            pictures[name] = file.readAll();
+    }
+    return pictures;
+}
+
+// Reports on standard error every window that the program shows.
+class ShownWindows : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->isWindow())
+            std::fputs("a window was shown\n", stderr);
+        return false;
+    }
+};
 
 } // namespace
 
@@ -70,6 +105,8 @@ public:
     ReplacedPictures& operator=(const ReplacedPictures&) = delete;
 
     bool ready(bool wanted) const { return registered.has_value() == wanted; }
+    // The resource file of the set, for a program of its own to register.
+    QString file() const { return registered.value_or(QString()); }
 
 private:
     QTemporaryDir folder;
@@ -95,6 +132,7 @@ private slots:
     void embeddedPicturesCanBeReplaced();
     void brokenPictureStopsConstruction_data();
     void brokenPictureStopsConstruction();
+    void brokenPictureEndsTheProgram();
     void failingMusicControlStopsConstruction();
 };
 
@@ -324,14 +362,7 @@ void TestPlayWindow::brokenPictureStopsConstruction()
     QFETCH(QStringList, missing);
     QFETCH(QStringList, broken);
     QFETCH(QString, named);
-    QMap<QString, QByteArray> pictures;
-    for (const QString& name : PictureNames) {
-        if (missing.contains(name))
-            continue;
-        QFile file(":" + PictureFolder + name);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        pictures[name] = broken.contains(name) ? QByteArray("\x89PNG\r\n\x1a\n not a picture") : file.readAll();
-    }
+    const QMap<QString, QByteArray> pictures = pictureSet(missing, broken);
     QString message;
     bool controlAsked = false;
     {
@@ -354,6 +385,34 @@ void TestPlayWindow::brokenPictureStopsConstruction()
     QVERIFY(QFile::exists(":" + PictureFolder + named)); // the real set is back
 }
 
+// The program itself, run with one embedded picture that does not decode: it ends at once with
+// one line on standard error that names the picture and a status other than 0, and it shows
+// no window.
+void TestPlayWindow::brokenPictureEndsTheProgram()
+{
+    // Not a picture at all: a damaged PNG file would have the PNG library add a line of its own.
+    QMap<QString, QByteArray> pictures = pictureSet({}, {});
+    pictures["zenno2.png"] = "not a picture";
+    ReplacedPictures replaced(pictures);
+    if (!replaced.ready(true))
+        QSKIP("the rcc tool is not available to build a set of pictures");
+    // A session's own folder, as a desktop gives every program: without it Qt adds a warning.
+    QTemporaryDir session;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ProgramPictures), replaced.file());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.path());
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(program.waitForFinished(60000));
+
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() != 0, qPrintable(errors));
+    QVERIFY2(errors.count('\n') == 1 && errors.endsWith('\n'), qPrintable(errors));
+    QVERIFY2(errors.contains(PictureFolder + "zenno2.png"), qPrintable(errors));
+}
+
 void TestPlayWindow::failingMusicControlStopsConstruction()
 {
     QString message;
@@ -368,5 +427,26 @@ void TestPlayWindow::failingMusicControlStopsConstruction()
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
-YARVEL_TEST_MAIN(TestPlayWindow, 1024, 768)
+// The game with its embedded pictures replaced by the set in the given resource file, and any
+// window it shows reported. Outside any namespace, as ReplacedPictures.
+int runProgramWith(const QString& pictures, int argc, char* argv[])
+{
+    Q_CLEANUP_RESOURCE(zennets_pictures);
+    if (!QResource::registerResource(pictures))
+        return 3;
+    qAddPreRoutine([] {
+        QCoreApplication* app = QCoreApplication::instance();
+        app->installEventFilter(new ShownWindows(app));
+    });
+    return Yarvel::main(argc, argv);
+}
+
+int main(int argc, char* argv[])
+{
+    const QString pictures = qEnvironmentVariable(ProgramPictures);
+    if (!pictures.isEmpty())
+        return runProgramWith(pictures, argc, argv);
+    return runTestsOn<TestPlayWindow>(YARVEL_ONE_SCREEN(1024, 768), argc, argv);
+}
+
 #include "tst_playwindow.moc"

@@ -51,6 +51,8 @@ private slots:
 
     void colouring_data();
     void colouring();
+    void pointerIsInThePixelItsPositionFallsIn_data();
+    void pointerIsInThePixelItsPositionFallsIn();
     void overlappingCellsOneWinnerPerMove_data();
     void overlappingCellsOneWinnerPerMove();
     void nothingIsColouredBeforeTheLevelHasStarted();
@@ -128,6 +130,36 @@ void TestPointer::colouring()
     }
     QVERIFY(!board.done());
     QCOMPARE(play.inside().runningOuttros(), 0);
+}
+
+void TestPointer::pointerIsInThePixelItsPositionFallsIn_data()
+{
+    QTest::addColumn<QPointF>("pointer");
+    QTest::addColumn<bool>("colours"); // cell [0][0]
+
+    // The bed's cell [0][0] spans x 272..391 and y 204..323; cells [1][0] and [0][1] adjoin it.
+    QTest::newRow("0.4 left of its first column") << QPointF(271.6, 260) << false;
+    QTest::newRow("0.6 into its last column") << QPointF(391.6, 260) << true;
+    QTest::newRow("0.4 above its first row") << QPointF(330, 203.6) << false;
+    QTest::newRow("0.6 into its last row") << QPointF(330, 323.6) << true;
+}
+
+// A position between pixels belongs to the pixel it falls in, so the edges of a cell do not
+// move by a pixel with the input system's fractions.
+void TestPointer::pointerIsInThePixelItsPositionFallsIn()
+{
+    QFETCH(QPointF, pointer);
+    QFETCH(bool, colours);
+
+    PlayWindow play;
+    QVERIFY(play::startCourse(play, std::make_unique<ZennetBed>()));
+    Zennets& board = *play.inside().shown()->at(0, 0);
+    QCOMPARE(board.getZennetBounds(0, 0), QRect(272, 204, 120, 120));
+    QList<bool> expected = cellStates(board);
+    expected[0] = colours;
+
+    moveTo(play.yarvel, pointer);
+    QCOMPARE(cellStates(board), expected);
 }
 
 void TestPointer::overlappingCellsOneWinnerPerMove_data()

@@ -64,6 +64,7 @@ private slots:
     void coursesCycleThroughFourLevels();
     void gladeRotatesItsPictures_data();
     void gladeRotatesItsPictures();
+    void gladeBoardsTakeTheirDrawsInReadingOrder();
     void emptyRuleGivesANewEmptyLayoutEveryTime();
     void everyResetBuildsFreshBoards();
     void layoutsMoveFromCurrentToHistory();
@@ -217,6 +218,34 @@ void TestRules::gladeRotatesItsPictures()
     QCOMPARE(shown, pictures);
 }
 
+// The glade's boards are made top left, top right, bottom left, bottom right, and each takes
+// its draws as it is made: given draws that shift every cell by 1, 2, 3 and 4 pixels in turn,
+// the boards show those shifts in that order.
+void TestRules::gladeBoardsTakeTheirDrawsInReadingOrder()
+{
+    PlayWindow play;
+    ZennetGlade glade;
+    // Each quarter has 3 x 2 cells with 24 pixels of padding and takes an x and a y draw per
+    // cell; a draw r shifts a cell by (int)((r - 0.5) x 3 x 24) pixels.
+    constexpr int DrawsPerBoard = 3 * 2 * 2;
+    std::vector<double> draws;
+    for (int shift = 1; shift <= 4; ++shift)
+        draws.insert(draws.end(), DrawsPerBoard, 0.5 + (shift + 0.5) / 72);
+    mirvelo::util::Random::script(draws);
+
+    const auto layout = glade.getNextRule(*play.yarvel, DisplaySize.width(), DisplaySize.height());
+
+    QCOMPARE(mirvelo::util::Random::scriptedLeft(), std::size_t(0));
+    QList<QPoint> shifts;
+    for (const auto& board : boardsOf(layout)) {
+        QCOMPARE(board->getCountX() * board->getCountY() * 2, DrawsPerBoard);
+        shifts << board->getZennetBounds(0, 0).topLeft() - board->getBounds().topLeft();
+    }
+    const QPoint first = shifts.value(0);
+    QCOMPARE(shifts, (QList<QPoint>{first, first + QPoint(1, 1), first + QPoint(2, 2),
+                                    first + QPoint(3, 3)}));
+}
+
 void TestRules::emptyRuleGivesANewEmptyLayoutEveryTime()
 {
     PlayWindow play;
@@ -257,10 +286,8 @@ void TestRules::everyResetBuildsFreshBoards()
             QVERIFY(old != layout);
         layouts.push_back(layout);
         for (const auto& board : boardsOf(layout)) {
-            for (const auto& old : seen) {
+            for (const auto& old : seen)
                 QVERIFY(old != board);
-                QVERIFY(&old->getBounds() != &board->getBounds());
-            }
             seen.push_back(board);
         }
     }

@@ -19,6 +19,21 @@ namespace {
 // Long enough for several watchdog cycles.
 constexpr int severalCycles = 450;
 
+// Counts the calls that other threads queue for the UI thread while it lives.
+class UiWakeUps : public QObject {
+public:
+    UiWakeUps() { QCoreApplication::instance()->installEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::MetaCall ? 1 : 0;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestSoundTrack : public QObject {
@@ -79,9 +94,12 @@ void TestSoundTrack::construction()
     QCOMPARE(log->calls, QStringList{calls::init});
     QVERIFY(!track->isPlaing());
 
-    // Until music is wanted, the watchdog only sleeps.
+    // Until music is wanted, the watchdog only sleeps: it neither calls the control nor wakes
+    // the UI thread.
+    const UiWakeUps wakeUps;
     QTest::qWait(severalCycles);
     QCOMPARE(log->calls, QStringList{calls::init});
+    QCOMPARE(wakeUps.count, 0);
 }
 
 void TestSoundTrack::applyOperations(const QStringList& operations)
@@ -211,6 +229,9 @@ void TestSoundTrack::suspendHoldsTheTrack()
     track->resume();
     QTRY_VERIFY_WITH_TIMEOUT(log->count(calls::play) >= 2, 10000);
 
+    // Holding the UI thread lets the watchdog hand over a cycle while the music is still
+    // wanted; that cycle runs after suspend and must leave the track paused.
+    QThread::msleep(300);
     track->suspend();
     const QStringList atSuspend = log->calls;
     QTest::qWait(severalCycles);

@@ -677,8 +677,6 @@ private slots:
             QPainter gc(&image);
             zennets->paintFragment(gc, Framed, 0, 0);
         }
-        int greyCells = 0;
-        int colouredCells = 0;
         for (int x = 0; x < 4; ++x) {
             for (int y = 0; y < 3; ++y) {
                 const QRect cell = zennets->getZennetBounds(x, y);
@@ -686,11 +684,18 @@ private slots:
                 for (const QPoint& at : {cell.topLeft(), cell.topRight(), cell.bottomLeft(),
                                          cell.bottomRight(), cell.center()})
                     QCOMPARE(image.pixel(at), expected);
-                ++(expected == grey ? greyCells : colouredCells);
             }
         }
-        QCOMPARE(greyCells, 9);
-        QCOMPARE(colouredCells, 3);
+        // Whole pictures and no more: 9 grey and 3 coloured.
+        const auto pixelsOf = [&](QRgb value) {
+            qsizetype count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixel(x, y) == value ? 1 : 0;
+            return count;
+        };
+        QCOMPARE(pixelsOf(grey), qsizetype(9) * Side * Side);
+        QCOMPARE(pixelsOf(Coloured.rgb()), qsizetype(3) * Side * Side);
     }
 
     void closingCopyPlacement_data()

@@ -26,7 +26,10 @@ private:
         std::mutex sleepLock;
         std::condition_variable_any sleep;
         while (!stop.stop_requested()) {
-            track.gate.syncExec([this] { cycle(); }, stop);
+            // While no music is wanted the UI thread is left alone; the cycle asks again there,
+            // as suspend may come while it waits for its turn.
+            if (track.plaing)
+                track.gate.syncExec([this] { cycle(); }, stop);
             std::unique_lock lock(sleepLock);
             sleep.wait_for(lock, stop, std::chrono::milliseconds(100), [] { return false; });
         }

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -196,8 +197,11 @@ void Yarvel::disposeZennets(const std::shared_ptr<BoardLayout>& layout)
 
 void Yarvel::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = event->position().toPoint();
-    mouseListener->mouseMove(p.x(), p.y());
+    // The pointer is in the pixel its position falls in; rounding would move every cell's edge
+    // by a pixel for positions between pixels.
+    const QPointF p = event->position();
+    mouseListener->mouseMove(static_cast<int>(std::floor(p.x())),
+                             static_cast<int>(std::floor(p.y())));
 }
 
 void Yarvel::keyReleaseEvent(QKeyEvent* event)

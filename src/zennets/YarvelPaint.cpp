@@ -93,6 +93,10 @@ void Yarvel::copyScreen(QPainter& gc, const QRegion& region)
 
 void Yarvel::paintBuffer(const QRect& area)
 {
+    // The boards draw the cells that meet the area whole. Held to the area, a cell's parts
+    // outside it are not blended over themselves again (its soft edges would darken at every
+    // repaint), so the buffer stays what one paint of the whole canvas would make.
+    bufferGC->setClipRect(area);
     // Every board clears its own part of the area in its own colour, so the canvas colour goes
     // only where no board lies: on a large screen each pass over the whole canvas counts.
     QRegion uncovered(area);
@@ -106,6 +110,7 @@ void Yarvel::paintBuffer(const QRect& area)
         board.paintFragment(*bufferGC, area, 0, 0);
         return false;
     });
+    bufferGC->setClipping(false); // closing copies draw into the buffer too
     paintControl(nullptr, area.x(), area.y(), area.width(), area.height());
 }
 
