@@ -185,12 +185,9 @@ WindowManager WindowManager::find()
 
 void WindowManager::showFullScreen(QWidget& window, const QRect& desktop) const
 {
-    window.setGeometry(desktop);
+    // Only a window manager found on the game's X connection offers full screen.
     xcb_connection_t* c = connection();
-    if (!c) {
-        window.showFullScreen();
-        return;
-    }
+    window.setGeometry(desktop);
     // Some window managers let a full-screen window fall back to the layer it had before it
     // went full screen whenever another window has the focus, its own title menu too, and
     // there the panels lie above it. So the window opens kept above the others and only then
@@ -233,6 +230,7 @@ WindowManager WindowManager::find()
     return {};
 }
 
+// Off X11 no window manager is found, and nothing is shown full screen.
 void WindowManager::showFullScreen(QWidget& window, const QRect& desktop) const
 {
     window.setGeometry(desktop);

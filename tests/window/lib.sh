@@ -189,16 +189,7 @@ build_helper() { # NAME
 # which would drop them, when its last client leaves. Sets DISPLAY, SCREEN_W and SCREEN_H (the
 # desktop's size), and MENU_X and MENU_Y (where the title menu belongs: centred on the desktop).
 start_xvfb() {
-    local size monitors=()
-    SCREEN_W=0
-    SCREEN_H=0
-    for size in "$@"; do
-        monitors+=("$size+$SCREEN_W+0")
-        SCREEN_W=$((SCREEN_W + ${size%x*}))
-        SCREEN_H=$((${size#*x} > SCREEN_H ? ${size#*x} : SCREEN_H))
-    done
-    MENU_X=$(((SCREEN_W - MENU_W) / 2 > 0 ? (SCREEN_W - MENU_W) / 2 : 0))
-    MENU_Y=$(((SCREEN_H - MENU_H) / 2 > 0 ? (SCREEN_H - MENU_H) / 2 : 0))
+    desktop_of "$@"
     Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
         3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
     xvfb_pid=$!
@@ -211,8 +202,75 @@ start_xvfb() {
     fi
 }
 
+# start_xorg MONITOR...: as start_xvfb, but an Xorg server with the dummy video driver, whose
+# monitors are outputs of their own, as real monitors are: some window managers count only the
+# monitors that have an output. Needs root.
+start_xorg() {
+    desktop_of "$@"
+    local i=0 monitor size w h timings tool
+    for tool in Xorg xrandr; do
+        command -v "$tool" >/dev/null \
+            || fail "$tool is not installed (packages xserver-xorg-core, xserver-xorg-video-dummy, x11-xserver-utils)"
+    done
+    cat >"$tmp/xorg.conf" <<CONF
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 256000
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual $SCREEN_W $SCREEN_H
+    EndSubSection
+EndSection
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+EndSection
+CONF
+    Xorg -displayfd 3 -config "$tmp/xorg.conf" -logfile "$tmp/xorg.log" -nolisten tcp -noreset \
+        -novtswitch -sharevts 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    wait_until "Xorg to start" xvfb_ready
+    DISPLAY=:$(head -n 1 "$tmp/display")
+    export DISPLAY
+    for monitor in "${monitors[@]}"; do
+        # Timings for 60 frames a second; a dummy monitor takes any.
+        size=${monitor%%+*}
+        read -r w h <<<"${size/x/ }"
+        timings="$(((w + 160) * (h + 30) * 60 / 1000000)) $w $((w + 48)) $((w + 80)) $((w + 160))"
+        timings+=" $h $((h + 3)) $((h + 7)) $((h + 30))"
+        # shellcheck disable=SC2086 # the timings are many numbers
+        xrandr --newmode "monitor$i" $timings && xrandr --addmode "DUMMY$i" "monitor$i" \
+            && xrandr --output "DUMMY$i" --mode "monitor$i" --pos "$(tr + x <<<"${monitor#*+}")" \
+            || fail "cannot make the monitor $monitor"
+        i=$((i + 1))
+    done
+    # A dummy output counts as connected once it has a mode, but only after a probe: programs
+    # that read the outputs without probing would see it disconnected until then.
+    xrandr --output DUMMY0 --primary && xrandr >/dev/null || fail "cannot probe the monitors"
+}
+
+# Sets monitors (WxH+X+Y each, side by side), SCREEN_W, SCREEN_H, MENU_X and MENU_Y.
+desktop_of() { # MONITOR...
+    local size
+    monitors=()
+    SCREEN_W=0
+    SCREEN_H=0
+    for size in "$@"; do
+        monitors+=("$size+$SCREEN_W+0")
+        SCREEN_W=$((SCREEN_W + ${size%x*}))
+        SCREEN_H=$((${size#*x} > SCREEN_H ? ${size#*x} : SCREEN_H))
+    done
+    MENU_X=$(((SCREEN_W - MENU_W) / 2 > 0 ? (SCREEN_W - MENU_W) / 2 : 0))
+    MENU_Y=$(((SCREEN_H - MENU_H) / 2 > 0 ? (SCREEN_H - MENU_H) / 2 : 0))
+}
+
 xvfb_ready() {
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "the X server did not start: $(cat "$tmp/xvfb.log")"
     grep -q '^[0-9]' "$tmp/display"
 }
 

@@ -6,12 +6,14 @@
 # Alt+F4 (which the window manager turns into a close request) from play and from the menu, and
 # Exit, each end the game cleanly, and nothing of it stays on the screen.
 #
-# Usage, from the build folder: on_desktop.sh PROGRAM xfwm4|openbox WxH
+# Usage, from the build folder: on_desktop.sh PROGRAM xfwm4|openbox MONITOR...
+# (MONITOR as WxH, side by side; several run on an Xorg server whose monitors are outputs of their
+# own, which a window manager that spans them needs.)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-if [ $# -ne 3 ]; then
-    echo "usage: $0 PROGRAM xfwm4|openbox WxH" >&2
+if [ $# -lt 3 ]; then
+    echo "usage: $0 PROGRAM xfwm4|openbox MONITOR..." >&2
     exit 2
 fi
 
@@ -47,9 +49,11 @@ expect_menu_with_focus() {
     wait_until "the title menu to have the keyboard focus" menu_has_focus
 }
 
-window_test_begin "window_desktop_$2_$3" "$1"
-start_xvfb "$3"
-start_desktop "$2"
+program=$1 desktop_name=$2
+shift 2
+window_test_begin "window_desktop_${desktop_name}_$(tr ' ' _ <<<"$*")" "$program"
+if [ $# -gt 1 ]; then start_xorg "$@"; else start_xvfb "$@"; fi
+start_desktop "$desktop_name"
 say "the desktop $desktop with its panel on $DISPLAY, ${SCREEN_W}x$SCREEN_H; the game is $program"
 
 # The bed's framed board: (w/4, h/4, w/2, h/2), its frame's outline covering both end columns and
