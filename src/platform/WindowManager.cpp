@@ -230,7 +230,7 @@ WindowManager WindowManager::find()
     return {};
 }
 
-// Off X11 no window manager is found, and nothing is shown full screen.
+// Built without X11, find() finds no window manager and this is never asked for.
 void WindowManager::showFullScreen(QWidget& window, const QRect& desktop) const
 {
     window.setGeometry(desktop);
