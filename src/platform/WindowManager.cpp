@@ -155,6 +155,7 @@ WindowManager WindowManager::find()
     const xcb_window_t root = rootWindow(c);
     if (!windowManagerRuns(c, root))
         return found;
+    found.runs = true;
     const auto supported = values(c, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
     found.fullScreen = contains(supported, atom(c, "_NET_WM_STATE_FULLSCREEN"));
     found.spanning = contains(supported, atom(c, "_NET_WM_FULLSCREEN_MONITORS"));
@@ -190,15 +191,25 @@ void WindowManager::showFullScreen(QWidget& window, const QRect& desktop) const
     window.setGeometry(desktop);
     // Some window managers let a full-screen window fall back to the layer it had before it
     // went full screen whenever another window has the focus, its own title menu too, and
-    // there the panels lie above it. So the window opens kept above the others and only then
-    // goes full screen; while another program is in use (the help page's browser, say), it
-    // gives way to it.
-    addStates(c, window, {"_NET_WM_STATE_ABOVE"});
-    window.show();
+    // there the panels lie above it. So the window opens kept above them and only then goes
+    // full screen.
+    showAbove(window);
     ask(c, window, "_NET_WM_STATE", {1, atom(c, "_NET_WM_STATE_FULLSCREEN"), 0, 1, 0});
     if (monitors > 1)
         ask(c, window, "_NET_WM_FULLSCREEN_MONITORS", {uint32_t(top), uint32_t(bottom),
                                                         uint32_t(left), uint32_t(right), 1});
+}
+
+void WindowManager::showAbove(QWidget& window) const
+{
+    xcb_connection_t* c = connection();
+    if (!runs) {
+        window.show();
+        return;
+    }
+    // While another program is in use (the help page's browser, say), the game gives way.
+    addStates(c, window, {"_NET_WM_STATE_ABOVE"});
+    window.show();
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &window,
                      [c, &window](Qt::ApplicationState state) {
                          const uint32_t above = state == Qt::ApplicationActive ? 1 : 0;
@@ -235,6 +246,11 @@ void WindowManager::showFullScreen(QWidget& window, const QRect& desktop) const
 {
     window.setGeometry(desktop);
     window.showFullScreen();
+}
+
+void WindowManager::showAbove(QWidget& window) const
+{
+    window.show();
 }
 
 void WindowManager::showDialog(QWidget& dialog)

@@ -14,10 +14,11 @@ void chooseWindowSystem();
 // What the desktop's window manager is asked for the game's two windows. A window without trim
 // that covers the screen lies above the taskbar only where the window system says so; on an X11
 // desktop the window manager places the windows and keeps its panels above ordinary ones. There
-// the play window asks for the full-screen state, spanning every monitor where that is offered,
-// and the title menu asks to be a modal dialogue of the play window, without title text and
-// without an entry of its own in task lists and pagers. Without a window manager (a bare X
-// server, or a platform other than X11) nothing is asked and the windows keep their own bounds.
+// the play window asks to be kept above the panels while the game is in use, and for the
+// full-screen state, spanning every monitor, where that covers the whole desktop; the title menu
+// asks to be a modal dialogue of the play window, without title text and without an entry of its
+// own in task lists and pagers. Without a window manager (a bare X server, or a platform other
+// than X11) nothing is asked and the windows keep their own bounds.
 class WindowManager {
 public:
     // The window manager that runs now, as the X server tells it: which of the full-screen
@@ -30,8 +31,12 @@ public:
     bool coversDesktop() const { return fullScreen && (spanning || monitors <= 1); }
 
     // Shows the window full screen over the whole desktop, whose bounds it takes until the
-    // window manager has placed it; only when coversDesktop().
+    // window manager has placed it, kept above the panels; only when coversDesktop().
     void showFullScreen(QWidget& window, const QRect& desktop) const;
+
+    // Shows the window at its own bounds, kept above the panels while the game is the program
+    // in use, where a window manager runs.
+    void showAbove(QWidget& window) const;
 
     // Shows a dialogue (a transient window of its parent's window, which the window manager
     // keeps it above) at the place it was moved to, left out of task lists and pagers, without
@@ -39,6 +44,7 @@ public:
     static void showDialog(QWidget& dialog);
 
 private:
+    bool runs = false;
     bool fullScreen = false;
     bool spanning = false;
     int monitors = 1;

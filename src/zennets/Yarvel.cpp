@@ -69,9 +69,10 @@ Yarvel* Yarvel::openPlayWindow(platform::ControlFactory controls)
     fill->addWidget(yarvel);
     shell->setWindowIcon(QIcon(QPixmap::fromImage(yarvel->zennetImage.back())));
 
-    // A window manager keeps its panels above every window but a full-screen one. Where there
-    // is none, the play window covers the display by its own bounds, its two-pixel rim off the
-    // screen; either way the canvas starts at the desktop's origin.
+    // A window manager keeps its panels above ordinary windows: the play window asks to be full
+    // screen where that covers the whole desktop. Elsewhere it covers the display by its own
+    // bounds, its two-pixel rim off the screen. Either way the canvas starts at the desktop's
+    // origin.
     const QSize bounds = displayBounds().size();
     const auto windowManager = platform::WindowManager::find();
     if (windowManager.coversDesktop()) {
@@ -80,7 +81,7 @@ Yarvel* Yarvel::openPlayWindow(platform::ControlFactory controls)
     } else {
         fill->setContentsMargins(2, 2, 2, 2);
         shell->setGeometry(-2, -2, bounds.width() + 4, bounds.height() + 4);
-        shell->show();
+        windowManager.showAbove(*shell);
     }
     shell.release();
     return yarvel;

@@ -408,8 +408,9 @@ find_play_window() {
     return 1
 }
 
-# The play window covers the whole desktop: full screen under a window manager, and with its
-# border just off the screen without one. Sets placement.
+# The play window covers the whole desktop: full screen under a window manager that can cover it
+# so (one monitor, or spanning offered), and elsewhere with its border just off the screen. Sets
+# placement.
 play_window_placed() {
     # shellcheck disable=SC2034 # xdotool's answer sets them all
     local X Y WIDTH HEIGHT SCREEN WINDOW
@@ -419,7 +420,8 @@ play_window_placed() {
 }
 
 expected_placement() {
-    if [ -n "$desktop" ]; then
+    if [ -n "$desktop" ] && { [ "${#monitors[@]}" -eq 1 ] \
+        || xprop -root _NET_SUPPORTED | grep -q _NET_WM_FULLSCREEN_MONITORS; }; then
         echo "(0, 0) size $SCREEN_W x $SCREEN_H"
     else
         echo "(-2, -2) size $((SCREEN_W + 4)) x $((SCREEN_H + 4))"
