@@ -24,7 +24,8 @@ namespace mirvelo::platform {
 void chooseWindowSystem()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
-        && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
@@ -64,8 +65,8 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
 std::vector<uint32_t> values(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name,
                              xcb_atom_t type)
 {
-    const auto reply =
-        owned(xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1024), nullptr));
+    const auto reply = owned(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1024), nullptr));
     if (!reply || reply->format != 32)
         return {};
     const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
@@ -210,11 +211,11 @@ void WindowManager::showAbove(QWidget& window) const
     // While another program is in use (the help page's browser, say), the game gives way.
     addStates(c, window, {"_NET_WM_STATE_ABOVE"});
     window.show();
+    const xcb_atom_t above = atom(c, "_NET_WM_STATE_ABOVE");
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &window,
-                     [c, &window](Qt::ApplicationState state) {
-                         const uint32_t above = state == Qt::ApplicationActive ? 1 : 0;
-                         ask(c, window, "_NET_WM_STATE",
-                             {above, atom(c, "_NET_WM_STATE_ABOVE"), 0, 1, 0});
+                     [c, &window, above](Qt::ApplicationState state) {
+                         const uint32_t add = state == Qt::ApplicationActive ? 1 : 0;
+                         ask(c, window, "_NET_WM_STATE", {add, above, 0, 1, 0});
                      });
 }
 
