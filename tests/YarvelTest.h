@@ -10,6 +10,7 @@
 #include "zennets/BoardLayout.h"
 #include "zennets/Outtro.h"
 #include "zennets/Yarvel.h"
+#include "zennets/YarvelMenu.h"
 #include "zennets/YarvelRule.h"
 
 #include <QApplication>
@@ -86,6 +87,30 @@ struct PlayWindow {
     mirvelo::zennets::Yarvel* yarvel = nullptr;
     QPointer<QWidget> window;
 };
+
+// The frames of the title menus that show over the play canvas, inside the play window.
+inline QList<QWidget*> shownMenus(const PlayWindow& play)
+{
+    QList<QWidget*> frames;
+    for (auto* menu : play.window->findChildren<mirvelo::zennets::YarvelMenu*>())
+        if (menu->isVisible())
+            frames << menu->parentWidget();
+    return frames;
+}
+
+// The one title menu on show, by its frame; none where none or two show.
+inline QWidget* shownMenu(const PlayWindow& play)
+{
+    const QList<QWidget*> frames = shownMenus(play);
+    return frames.size() == 1 ? frames.first() : nullptr;
+}
+
+// Whether the play window's keys go to the menu in the frame: to the menu or one of its buttons.
+inline bool menuHasTheKeys(const QWidget* frame)
+{
+    const QWidget* focus = frame->window()->focusWidget();
+    return focus && frame->isAncestorOf(focus);
+}
 
 // A course by its name in the tests' tables: "bed", "field", "glade", anything else the rule
 // before any course.

@@ -3,7 +3,6 @@
 
 #include "YarvelTest.h"
 
-#include "zennets/YarvelMenu.h"
 #include "zennets/Zennets.h"
 
 #include <QKeyEvent>
@@ -127,15 +126,6 @@ bool drawsItsFrame(const Zennets& board)
     return canvas.pixelColor(BedFrameSpot) == FrameColour;
 }
 
-QList<QWidget*> menuWindows(const PlayWindow& play)
-{
-    QList<QWidget*> found;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != play.window && w->parentWidget() == play.window && w->isVisible())
-            found << w;
-    return found;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Moment)
@@ -198,10 +188,9 @@ void TestKeys::escapeSuspendsTheMusicAndShowsTheMenu()
     release(play.yarvel, Qt::Key_Escape, modifiers);
 
     QCOMPARE(play.log->calls.mid(calls), QStringList({calls::suspend}));
-    const QList<QWidget*> menus = menuWindows(play);
+    const QList<QWidget*> menus = shownMenus(play);
     QCOMPARE(menus.size(), 1);
-    QCOMPARE(QApplication::activeModalWidget(), menus.first());
-    QVERIFY(menus.first()->findChild<YarvelMenu*>());
+    QVERIFY(menuHasTheKeys(menus.first()));
     // The level behind the menu keeps its state.
     QCOMPARE(inside.shown(), shown);
     QCOMPARE(inside.current(), current);
@@ -209,7 +198,7 @@ void TestKeys::escapeSuspendsTheMusicAndShowsTheMenu()
     QCOMPARE(inside.started(), started);
     if (moment == Moment::CopiesStillComing) // and its closing sequence goes on
         QVERIFY(QTest::qWaitFor([&] { return inside.isLastDone(); }, 10000));
-    QCOMPARE(menuWindows(play).size(), 1);
+    QCOMPARE(shownMenus(play).size(), 1);
 }
 
 void TestKeys::altF4EndsTheProgram_data()
@@ -341,7 +330,7 @@ void TestKeys::anyOtherKeyStartsTheNextLevel()
     QVERIFY(inside.current() != done);
     QCOMPARE(inside.shown(), inside.current());
     QCOMPARE(inside.history(), done);
-    QVERIFY(menuWindows(play).isEmpty());
+    QVERIFY(shownMenus(play).isEmpty());
 
     // Its intro flight starts the next track and the level.
     QVERIFY(flownIn(play));
@@ -511,7 +500,7 @@ void TestKeys::aHeldKeyActsOnce()
     QVERIFY(play.window->isVisible());
     QCOMPARE(inside.shown(), current);
     QCOMPARE(inside.current(), current);
-    QVERIFY(menuWindows(play).isEmpty());
+    QVERIFY(shownMenus(play).isEmpty());
     QCOMPARE(musicRequests(play), asked);
 
     // Let go, it acts once.
@@ -527,7 +516,7 @@ void TestKeys::aHeldKeyActsOnce()
         break;
     case Qt::Key_Escape:
         QCOMPARE(play.log->count(calls::suspend), asked.count(calls::suspend) + 1);
-        QCOMPARE(menuWindows(play).size(), 1);
+        QCOMPARE(shownMenus(play).size(), 1);
         break;
     case Qt::Key_F4:
         settle();

@@ -1,5 +1,5 @@
-// The title menu: its window and place, its buttons and picture, what the buttons do and the
-// keys it answers.
+// The title menu: a modal frame inside the play window, its place, its buttons and picture, what
+// the buttons do and the keys it answers.
 
 #include "YarvelTest.h"
 
@@ -41,38 +41,20 @@ QByteArray menuScreens()
     return R"([{"name":"main","x":0,"y":0,"width":1024,"height":768,"logicalDpi":96,"logicalBpi":96,"dpr":1}])";
 }
 
-// Every window of the menu that still exists, shown or on its way out.
-QList<QWidget*> menuWindows(const PlayWindow& play)
+// Every menu that still exists, shown or on its way out.
+qsizetype menusAlive(const PlayWindow& play)
 {
-    QList<QWidget*> found;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != play.window && w->parentWidget() == play.window)
-            found << w;
-    return found;
+    return play.window->findChildren<YarvelMenu*>().size();
 }
 
-// The one menu window on show.
-QWidget* shownMenuWindow(const PlayWindow& play)
+YarvelMenu* menuIn(QWidget* frame)
 {
-    QWidget* shown = nullptr;
-    for (QWidget* w : menuWindows(play)) {
-        if (!w->isVisible())
-            continue;
-        if (shown)
-            return nullptr; // two at once is a fault of its own
-        shown = w;
-    }
-    return shown;
+    return frame ? frame->findChild<YarvelMenu*>() : nullptr;
 }
 
-YarvelMenu* menuIn(QWidget* window)
+QPushButton* button(QWidget* frame, const QString& caption)
 {
-    return window ? window->findChild<YarvelMenu*>() : nullptr;
-}
-
-QPushButton* button(QWidget* window, const QString& caption)
-{
-    for (QPushButton* b : window->findChildren<QPushButton*>())
+    for (QPushButton* b : frame->findChildren<QPushButton*>())
         if (b->text() == caption)
             return b;
     return nullptr;
@@ -103,12 +85,26 @@ public:
     QList<QUrl> asked;
 };
 
+// The board's cells that are open.
+int openCells(const Zennets& board)
+{
+    int open = 0;
+    for (int x = 0; x < board.getCountX(); ++x)
+        for (int y = 0; y < board.getCountY(); ++y)
+            open += board.getState(x, y) ? 1 : 0;
+    return open;
+}
+
 // How the program is ended from the menu.
 enum class Ending { Keys, KeysOnAButton, WindowSystemClose, ExitButton };
+
+// What tries to reach the play canvas past the menu.
+enum class Intrusion { PointerOnTheBoard, ClickBeside, TabRoundTheMenu, KeysToTheCanvas };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(Intrusion)
 
 class TestMenu : public QObject {
     Q_OBJECT
@@ -116,13 +112,15 @@ class TestMenu : public QObject {
 private slots:
     void cleanup();
 
-    void opensAsAModalWindowOverThePlayWindow();
+    void opensAsAFrameInsideThePlayWindow();
+    void playCanvasTakesNoInputWhileTheMenuShows_data();
+    void playCanvasTakesNoInputWhileTheMenuShows();
     void centredOnTheDisplay();
     void centredOnOtherDisplays_data();
     void centredOnOtherDisplays();
     void showsSixButtonsInAColumn();
     void paintsTheTitlePicture();
-    void everyShowingBuildsANewWindow();
+    void everyShowingBuildsANewMenu();
 
     void courseButtonStartsItsFirstLevel_data();
     void courseButtonStartsItsFirstLevel();
@@ -144,24 +142,27 @@ void TestMenu::cleanup()
     settle();
 }
 
-void TestMenu::opensAsAModalWindowOverThePlayWindow()
+void TestMenu::opensAsAFrameInsideThePlayWindow()
 {
     PlayWindow play;
     YarvelMenu::showMenu(*play.yarvel);
-    // Found only as a window of its own whose parent is the play window.
-    QWidget* window = shownMenuWindow(play);
-    QVERIFY(window);
-    QCOMPARE(window->windowModality(), Qt::ApplicationModal);
-    QCOMPARE(QApplication::activeModalWidget(), window);
-    QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+    // A child of the play window above the canvas, with the keys; no window of its own.
+    QWidget* frame = shownMenu(play);
+    QVERIFY(frame);
+    QVERIFY(!frame->isWindow());
+    QCOMPARE(frame->parentWidget(), play.window.data());
+    QCOMPARE(QApplication::topLevelWidgets(), QWidgetList({play.window.data()}));
+    QWidget* top = play.window->childAt(frame->geometry().center());
+    QVERIFY(top && frame->isAncestorOf(top));
+    QVERIFY(menuHasTheKeys(frame));
 
     // The title picture's 500 x 400 inside a one-pixel rim.
-    YarvelMenu* menu = menuIn(window);
+    YarvelMenu* menu = menuIn(frame);
     QVERIFY(menu);
-    QCOMPARE(menu->parentWidget(), window);
+    QCOMPARE(menu->parentWidget(), frame);
     QCOMPARE(menu->geometry(), QRect(1, 1, 500, 400));
-    QCOMPARE(window->size(), QSize(502, 402));
-    const QImage look = window->grab().toImage();
+    QCOMPARE(frame->size(), QSize(502, 402));
+    const QImage look = frame->grab().toImage();
     const QColor rim = look.pixelColor(0, 0);
     QCOMPARE(rim.alpha(), 255);
     for (int x = 0; x < 502; ++x) {
@@ -178,6 +179,90 @@ void TestMenu::opensAsAModalWindowOverThePlayWindow()
     QCOMPARE(play.inside().shown()->rows(), 0);
 }
 
+void TestMenu::playCanvasTakesNoInputWhileTheMenuShows_data()
+{
+    QTest::addColumn<Intrusion>("intrusion");
+
+    QTest::newRow("the pointer over grey cells beside the menu") << Intrusion::PointerOnTheBoard;
+    QTest::newRow("a click beside the menu") << Intrusion::ClickBeside;
+    QTest::newRow("Tab round the menu's buttons") << Intrusion::TabRoundTheMenu;
+    QTest::newRow("keys sent to the canvas itself") << Intrusion::KeysToTheCanvas;
+}
+
+// The menu over a level of the field, whose board reaches out beside it: nothing reaches the
+// canvas while the menu shows, and the keys stay with the menu. Once Esc has closed it, the
+// same moves colour.
+void TestMenu::playCanvasTakesNoInputWhileTheMenuShows()
+{
+    QFETCH(Intrusion, intrusion);
+
+    PlayWindow play;
+    auto inside = play.inside();
+    play.yarvel->setRule(std::make_unique<ZennetField>());
+    QVERIFY(flownIn(play));
+    QVERIFY(QTest::qWaitForWindowActive(play.window));
+    release(play.yarvel, Qt::Key_Escape);
+    QWidget* frame = shownMenu(play);
+    QVERIFY(frame);
+    QCoreApplication::processEvents();
+
+    // Points of grey cells that the menu leaves uncovered, in the window's coordinates.
+    const Zennets& board = *inside.shown()->at(0, 0);
+    const QRect menuOnCanvas(play.yarvel->mapFrom(play.window, frame->pos()), frame->size());
+    QList<QPoint> beside;
+    for (int x = 0; x < board.getCountX(); ++x)
+        for (int y = 0; y < board.getCountY(); ++y) {
+            const QRegion uncovered = QRegion(board.getZennetBounds(x, y)) - menuOnCanvas;
+            if (!board.getState(x, y) && !uncovered.isEmpty())
+                beside << play.yarvel->mapTo(play.window, uncovered.begin()->center());
+        }
+    QVERIFY(!beside.isEmpty());
+    QWindow* window = play.window->windowHandle();
+    const QStringList calls = play.log->calls;
+    const QImage buffer = inside.buffer().copy();
+    // The butterfly jumps onto its target at every paint.
+    const auto butterflyTarget = [&] {
+        play.yarvel->repaint();
+        return inside.butterfly().getPosition();
+    };
+    const QPoint target = butterflyTarget();
+    const int open = openCells(board);
+
+    switch (intrusion) {
+    case Intrusion::PointerOnTheBoard:
+        for (const QPoint& p : beside)
+            QTest::mouseMove(window, p);
+        break;
+    case Intrusion::ClickBeside:
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, beside.first());
+        break;
+    case Intrusion::TabRoundTheMenu:
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        break;
+    case Intrusion::KeysToTheCanvas:
+        release(play.yarvel, Qt::Key_Escape);
+        release(play.yarvel, Qt::Key_Space);
+        break;
+    }
+    QCoreApplication::processEvents();
+
+    QCOMPARE(play.log->calls, calls);
+    QCOMPARE(openCells(board), open);
+    QCOMPARE(inside.buffer(), buffer);
+    QCOMPARE(butterflyTarget(), target);
+    QCOMPARE(shownMenus(play), QWidgetList({frame}));
+    QVERIFY(menuHasTheKeys(frame));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    settle();
+    QVERIFY(shownMenus(play).isEmpty());
+    QTRY_VERIFY(play.yarvel->hasFocus());
+    for (const QPoint& p : beside)
+        QTest::mouseMove(window, p);
+    QVERIFY(openCells(board) > open);
+}
+
 // Runs on the suite's display, and on every display that centredOnOtherDisplays hands it.
 void TestMenu::centredOnTheDisplay()
 {
@@ -190,9 +275,10 @@ void TestMenu::centredOnTheDisplay()
     }
     PlayWindow play;
     YarvelMenu::showMenu(*play.yarvel);
-    QWidget* window = shownMenuWindow(play);
-    QVERIFY(window);
-    QCOMPARE(window->geometry(), QRect(expected, QSize(502, 402)));
+    QWidget* frame = shownMenu(play);
+    QVERIFY(frame);
+    // On the screen, where the play canvas begins at the desktop's origin.
+    QCOMPARE(QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size()), QRect(expected, QSize(502, 402)));
 }
 
 void TestMenu::centredOnOtherDisplays_data()
@@ -208,7 +294,7 @@ void TestMenu::centredOnOtherDisplays_data()
     QTest::newRow("too low: top at 0") << "[" + screen("main", 0, 0, 800, 300) + "]" << QPoint(149, 0);
     QTest::newRow("too narrow: left at 0") << "[" + screen("main", 0, 0, 400, 600) + "]" << QPoint(0, 99);
     QTest::newRow("too small both ways") << "[" + screen("main", 0, 0, 320, 240) + "]" << QPoint(0, 0);
-    QTest::newRow("just the window's size") << "[" + screen("main", 0, 0, 502, 402) + "]" << QPoint(0, 0);
+    QTest::newRow("just the menu's size") << "[" + screen("main", 0, 0, 502, 402) + "]" << QPoint(0, 0);
     // The joined display is centred as if it began at (0, 0), like the play window.
     QTest::newRow("monitor left of the primary")
         << "[" + screen("main", 0, 0, 1024, 768) + "," + screen("left", -800, 0, 800, 600) + "]"
@@ -242,7 +328,7 @@ void TestMenu::showsSixButtonsInAColumn()
 {
     PlayWindow play;
     YarvelMenu::showMenu(*play.yarvel);
-    YarvelMenu* menu = menuIn(shownMenuWindow(play));
+    YarvelMenu* menu = menuIn(shownMenu(play));
     QVERIFY(menu);
     const QList<QPushButton*> buttons = menu->findChildren<QPushButton*>();
     const QStringList captions = {"Zennet field", "Zennet glade", "Zennet bed",
@@ -263,7 +349,7 @@ void TestMenu::paintsTheTitlePicture()
 {
     PlayWindow play;
     YarvelMenu::showMenu(*play.yarvel);
-    YarvelMenu* menu = menuIn(shownMenuWindow(play));
+    YarvelMenu* menu = menuIn(shownMenu(play));
     QVERIFY(menu);
     const QImage title(QStringLiteral(":/com/mirvelo/zennets/title.png"));
     QCOMPARE(title.size(), QSize(500, 400));
@@ -288,32 +374,32 @@ void TestMenu::paintsTheTitlePicture()
     QVERIFY(compared > 500 * 400 / 2);
 }
 
-// Esc during play shows the menu again and again: each time a window of its own, and none left
-// behind. The style keeps the pictures of the buttons it has drawn, found again by their palette
-// among other things: a palette of each window's own would add a new set at every showing, until
-// the style's whole picture cache (10 MB) was spent on them.
-void TestMenu::everyShowingBuildsANewWindow()
+// Esc during play shows the menu again and again: each time a new one, and none left behind. The
+// style keeps the pictures of the buttons it has drawn, found again by their palette among other
+// things: a palette of each frame's own would add a new set at every showing, until the style's
+// whole picture cache (10 MB) was spent on them.
+void TestMenu::everyShowingBuildsANewMenu()
 {
     PlayWindow play;
     qint64 firstPalette = 0;
     for (int showing = 0; showing < 3; ++showing) {
         YarvelMenu::showMenu(*play.yarvel);
-        QCOMPARE(menuWindows(play).size(), 1);
-        QPointer<QWidget> window = shownMenuWindow(play);
-        QVERIFY(window);
-        YarvelMenu* menu = menuIn(window);
+        QCOMPARE(menusAlive(play), 1);
+        QPointer<QWidget> frame = shownMenu(play);
+        QVERIFY(frame);
+        YarvelMenu* menu = menuIn(frame);
         QVERIFY(menu);
         QCOMPARE(menu->findChildren<QPushButton*>().size(), 6);
-        const qint64 palette = button(window, YarvelMenu::EXIT)->palette().cacheKey();
+        const qint64 palette = button(frame, YarvelMenu::EXIT)->palette().cacheKey();
         if (showing == 0)
             firstPalette = palette;
         QCOMPARE(palette, firstPalette);
 
         release(menu, Qt::Key_Escape);
-        QVERIFY(!window->isVisible());
+        QVERIFY(!frame->isVisible());
         settle();
-        QVERIFY(!window);
-        QCOMPARE(QApplication::topLevelWidgets().size(), 1);
+        QVERIFY(!frame);
+        QCOMPARE(menusAlive(play), 0);
         QVERIFY(play.window);
     }
 }
@@ -350,16 +436,16 @@ void TestMenu::courseButtonStartsItsFirstLevel()
     auto inside = play.inside();
     const std::shared_ptr<BoardLayout> startUp = inside.current();
     YarvelMenu::showMenu(*play.yarvel);
-    QPointer<QWidget> window = shownMenuWindow(play);
-    QVERIFY(window);
+    QPointer<QWidget> frame = shownMenu(play);
+    QVERIFY(frame);
     play.yarvel->clearFocus();
 
-    QPushButton* course = button(window, caption);
+    QPushButton* course = button(frame, caption);
     QVERIFY(course);
     course->click();
 
-    QVERIFY(!window->isVisible());
-    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!frame->isVisible());
+    QVERIFY(shownMenus(play).isEmpty());
     QCOMPARE(play.window->focusWidget(), play.yarvel);
     QVERIFY(!inside.started()); // the intro flight comes once the click is handled
     const std::shared_ptr<BoardLayout> level = inside.current();
@@ -372,13 +458,13 @@ void TestMenu::courseButtonStartsItsFirstLevel()
     QCOMPARE(level->at(0, 0)->getBounds(), firstBoard);
 
     settle();
-    QVERIFY(!window);
+    QVERIFY(!frame);
     QVERIFY(flownIn(play));
     QVERIFY(play.log->calls.contains(calls::open(QStringLiteral("music\\track1.wav"))));
     QTRY_VERIFY(play.yarvel->hasFocus());
     if (boardColour.isValid())
         QCOMPARE(inside.buffer().pixelColor(colourSpot), boardColour);
-    QCOMPARE(QApplication::topLevelWidgets().size(), 1);
+    QCOMPARE(menusAlive(play), 0);
 }
 
 void TestMenu::courseChosenDuringPlayStartsAFreshCourse_data()
@@ -411,9 +497,9 @@ void TestMenu::courseChosenDuringPlayStartsAFreshCourse()
     QCOMPARE(inside.buffer().pixelColor(bedColourSpot(display)), QColor(217, 200, 117));
 
     release(play.yarvel, Qt::Key_Escape);
-    QWidget* window = shownMenuWindow(play);
-    QVERIFY(window);
-    QPushButton* course = button(window, caption);
+    QWidget* frame = shownMenu(play);
+    QVERIFY(frame);
+    QPushButton* course = button(frame, caption);
     QVERIFY(course);
     course->click();
     settle();
@@ -462,9 +548,9 @@ void TestMenu::helpAndSiteOpenWithTheDesktop()
     const auto unset = qScopeGuard([&] { QDesktopServices::unsetUrlHandler(scheme); });
     PlayWindow play;
     YarvelMenu::showMenu(*play.yarvel);
-    QPointer<QWidget> window = shownMenuWindow(play);
-    QVERIFY(window);
-    QPushButton* link = button(window, caption);
+    QPointer<QWidget> frame = shownMenu(play);
+    QVERIFY(frame);
+    QPushButton* link = button(frame, caption);
     QVERIFY(link);
     const QStringList before = play.log->calls;
 
@@ -473,9 +559,9 @@ void TestMenu::helpAndSiteOpenWithTheDesktop()
     settle();
 
     QCOMPARE(desktop.asked, QList<QUrl>({expected, expected}));
-    QVERIFY(window);
-    QVERIFY(window->isVisible());
-    QCOMPARE(QApplication::activeModalWidget(), window.data());
+    QVERIFY(frame);
+    QVERIFY(frame->isVisible());
+    QVERIFY(menuHasTheKeys(frame));
     QCOMPARE(play.log->calls, before);
     QCOMPARE(play.inside().shown()->rows(), 0);
 }
@@ -505,8 +591,8 @@ void TestMenu::escapeClosesTheMenu()
     auto inside = play.inside();
     const std::shared_ptr<BoardLayout> shown = inside.shown();
     YarvelMenu::showMenu(*play.yarvel);
-    QPointer<QWidget> window = shownMenuWindow(play);
-    YarvelMenu* menu = menuIn(window);
+    QPointer<QWidget> frame = shownMenu(play);
+    YarvelMenu* menu = menuIn(frame);
     QVERIFY(menu);
     QWidget* target = menu;
     if (focus >= 0) {
@@ -517,11 +603,11 @@ void TestMenu::escapeClosesTheMenu()
     const QStringList before = play.log->calls;
 
     release(target, Qt::Key_Escape, modifiers);
-    QVERIFY(!window->isVisible());
+    QVERIFY(!frame->isVisible());
     settle();
-    QVERIFY(!window);
+    QVERIFY(!frame);
     QVERIFY(play.window);
-    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(shownMenus(play).isEmpty());
     // Nothing else: the music and the game behind the menu stay as they were.
     QCOMPARE(play.log->calls, before);
     QCOMPARE(inside.shown(), shown);
@@ -541,8 +627,8 @@ void TestMenu::endsTheProgram_data()
         << Ending::Keys << Qt::KeyboardModifiers(Qt::AltModifier | Qt::ControlModifier);
     QTest::newRow("Alt+F4 on a button") << Ending::KeysOnAButton
                                         << Qt::KeyboardModifiers(Qt::AltModifier);
-    // The window manager acts on Alt+F4 before the game sees the key.
-    QTest::newRow("window system closes the menu") << Ending::WindowSystemClose
+    // A frame manager acts on Alt+F4 before the game sees the key, and closes the play frame.
+    QTest::newRow("window system closes the play window") << Ending::WindowSystemClose
                                                    << Qt::KeyboardModifiers();
     QTest::newRow("Exit") << Ending::ExitButton << Qt::KeyboardModifiers();
 }
@@ -555,10 +641,10 @@ void TestMenu::endsTheProgram()
     QStringList gone; // outlives the windows, whenever they go
     PlayWindow play;
     YarvelMenu::showMenu(*play.yarvel);
-    QPointer<QWidget> window = shownMenuWindow(play);
-    YarvelMenu* menu = menuIn(window);
+    QPointer<QWidget> frame = shownMenu(play);
+    YarvelMenu* menu = menuIn(frame);
     QVERIFY(menu);
-    QObject::connect(window, &QObject::destroyed, [&] { gone << "menu"; });
+    QObject::connect(frame, &QObject::destroyed, [&] { gone << "menu"; });
     QObject::connect(play.window, &QObject::destroyed, [&] { gone << "play"; });
 
     switch (ending) {
@@ -566,24 +652,26 @@ void TestMenu::endsTheProgram()
         release(menu, Qt::Key_F4, modifiers);
         break;
     case Ending::KeysOnAButton:
-        release(button(window, QStringLiteral("Zennet bed")), Qt::Key_F4, modifiers);
+        release(button(frame, QStringLiteral("Zennet bed")), Qt::Key_F4, modifiers);
         break;
     case Ending::WindowSystemClose: {
         QCloseEvent close;
         QSpontaneKeyEvent::setSpontaneous(&close);
-        QApplication::instance()->notify(window->windowHandle(), &close);
+        QApplication::instance()->notify(play.window->windowHandle(), &close);
         break;
     }
     case Ending::ExitButton:
-        button(window, QStringLiteral("Exit"))->click();
+        button(frame, QStringLiteral("Exit"))->click();
         break;
     }
-    QVERIFY(!window->isVisible());
+    QVERIFY(!frame->isVisible());
     QVERIFY(!play.window->isVisible());
     settle();
 
-    QVERIFY(!window);
+    QVERIFY(!frame);
     QVERIFY(!play.window);
+    // The menu goes before the play window or with it, as its child.
+    gone.sort();
     QCOMPARE(gone, QStringList({"menu", "play"}));
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
     // The canvas cleaned up: the music control was told to stop before it went.
@@ -619,18 +707,18 @@ void TestMenu::otherKeysDoNothing()
 
     PlayWindow play;
     YarvelMenu::showMenu(*play.yarvel);
-    QPointer<QWidget> window = shownMenuWindow(play);
-    YarvelMenu* menu = menuIn(window);
+    QPointer<QWidget> frame = shownMenu(play);
+    YarvelMenu* menu = menuIn(frame);
     QVERIFY(menu);
     const QStringList before = play.log->calls;
 
     for (int i = 0; i < 3; ++i)
         release(menu, Qt::Key(key), modifiers, autoRepeat);
     settle();
-    QVERIFY(window);
-    QVERIFY(window->isVisible());
+    QVERIFY(frame);
+    QVERIFY(frame->isVisible());
     QVERIFY(play.window);
-    QCOMPARE(QApplication::activeModalWidget(), window.data());
+    QVERIFY(menuHasTheKeys(frame));
     QCOMPARE(play.log->calls, before);
 }
 

@@ -2,23 +2,28 @@
 
 #include <QRect>
 
+#include <cstdint>
+#include <vector>
+
 class QWidget;
 
 namespace mirvelo::platform {
 
-// Picks X11 (XWayland) for the game in a Wayland session, unless the user named a window system
-// of their own: every intro flight puts the pointer on the butterfly, which native Wayland lets
-// no program do. To be called before the application is made.
-void chooseWindowSystem();
+// The program's arguments for the application, ending with a null pointer as argv does: the
+// program's own, and in a Wayland session that offers XWayland, unless the user named a window
+// system of their own (QT_QPA_PLATFORM or -platform), the option that picks X11: every intro
+// flight puts the pointer on the butterfly, which native Wayland lets no program do. The choice
+// goes to the application alone, never into the environment, which the programs the game starts
+// (the help page's browser) inherit.
+std::vector<char*> chooseWindowSystem(int argc, char* argv[]);
 
-// What the desktop's window manager is asked for the game's two windows. A window without trim
-// that covers the screen lies above the taskbar only where the window system says so; on an X11
-// desktop the window manager places the windows and keeps its panels above ordinary ones. There
-// the play window asks to be kept above the panels while the game is in use, and for the
-// full-screen state, spanning every monitor, where that covers the whole desktop; the title menu
-// asks to be a modal dialogue of the play window, without title text and without an entry of its
-// own in task lists and pagers. Without a window manager (a bare X server, or a platform other
-// than X11) nothing is asked and the windows keep their own bounds.
+// How the play window covers the whole desktop under the window manager that runs now. A window
+// without trim that covers the screen lies above the panels only where the window manager is
+// told so: the play window takes the toolkit's full-screen state, spanning every monitor, where
+// that covers the whole desktop. Where it cannot (a window manager without spanning, on several
+// monitors), the window keeps its own bounds and is kept above the panels while the game is the
+// program in use. Without a window manager (a bare X server, or a platform other than X11)
+// nothing is asked and the window keeps its own bounds.
 class WindowManager {
 public:
     // The window manager that runs now, as the X server tells it: which of the full-screen
@@ -31,17 +36,12 @@ public:
     bool coversDesktop() const { return fullScreen && (spanning || monitors <= 1); }
 
     // Shows the window full screen over the whole desktop, whose bounds it takes until the
-    // window manager has placed it, kept above the panels; only when coversDesktop().
+    // window manager has placed it; only when coversDesktop().
     void showFullScreen(QWidget& window, const QRect& desktop) const;
 
     // Shows the window at its own bounds, kept above the panels while the game is the program
     // in use, where a window manager runs.
     void showAbove(QWidget& window) const;
-
-    // Shows a dialogue (a transient window of its parent's window, which the window manager
-    // keeps it above) at the place it was moved to, left out of task lists and pagers, without
-    // title text.
-    static void showDialog(QWidget& dialog);
 
 private:
     bool runs = false;
@@ -54,6 +54,8 @@ private:
     int bottom = 0;
     int left = 0;
     int right = 0;
+    // The name of the spanning request, as the X server knows it.
+    std::uint32_t spanRequest = 0;
 };
 
 } // namespace mirvelo::platform

@@ -69,10 +69,10 @@ Yarvel* Yarvel::openPlayWindow(platform::ControlFactory controls)
     fill->addWidget(yarvel);
     shell->setWindowIcon(QIcon(QPixmap::fromImage(yarvel->zennetImage.back())));
 
-    // A window manager keeps its panels above ordinary windows: the play window asks to be full
-    // screen where that covers the whole desktop. Elsewhere it covers the display by its own
-    // bounds, its two-pixel rim off the screen. Either way the canvas starts at the desktop's
-    // origin.
+    // A window manager keeps its panels above ordinary windows: the play window takes the
+    // full-screen state where that covers the whole desktop. Elsewhere it covers the display by
+    // its own bounds, its two-pixel rim off the screen. Either way the canvas starts at the
+    // desktop's origin, and the title menu is drawn inside this one window.
     const QSize bounds = displayBounds().size();
     const auto windowManager = platform::WindowManager::find();
     if (windowManager.coversDesktop()) {
@@ -89,8 +89,9 @@ Yarvel* Yarvel::openPlayWindow(platform::ControlFactory controls)
 
 int Yarvel::main(int argc, char* argv[])
 {
-    platform::chooseWindowSystem();
-    QApplication display(argc, argv);
+    std::vector<char*> arguments = platform::chooseWindowSystem(argc, argv);
+    int count = static_cast<int>(arguments.size()) - 1;
+    QApplication display(count, arguments.data());
     int status = 1;
     // Whatever ends the event loop, the play window goes before the program ends, and with it
     // the canvas's clean-up.

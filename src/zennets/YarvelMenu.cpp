@@ -1,10 +1,8 @@
 #include "zennets/YarvelMenu.h"
 
-#include "platform/WindowManager.h"
 #include "zennets/Yarvel.h"
 #include "zennets/YarvelRule.h"
 
-#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
@@ -16,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace mirvelo::zennets {
@@ -30,41 +29,65 @@ const QString YarvelMenu::EXIT = QStringLiteral("Exit");
 
 namespace {
 
-// The menu's modal window, for the window manager a dialogue of the play window that task lists
-// leave out. Closed by the window system (Alt+F4 acted on before the game sees the key), it ends
-// the program as Alt+F4 in the menu does.
-class MenuWindow : public QWidget {
+// The menu's frame: a one-pixel border around the menu canvas, a child of the play window over
+// the play canvas. A second top-level window would be placed, stacked and given the focus by
+// each window manager its own way (panels shown over the game, full screen dropped, the game
+// dimmed); one window behaves alike under all of them. So the menu is modal by the game's own
+// hand: while it shows, the play canvas takes no pointer event and no key, and neither a click
+// nor Tab gives it the focus.
+class MenuFrame : public QWidget {
 public:
-    MenuWindow(Yarvel& yarvel)
-        : QWidget(yarvel.window(), Qt::Dialog | Qt::FramelessWindowHint)
+    explicit MenuFrame(Yarvel& yarvel)
+        : QWidget(yarvel.window())
         , yarvel(yarvel)
+        , canvasFocus(yarvel.focusPolicy())
     {
-        setWindowModality(Qt::ApplicationModal);
-        setAttribute(Qt::WA_DeleteOnClose);
+        yarvel.installEventFilter(this);
     }
 
 protected:
-    // A one-pixel border around the menu canvas. Painted here rather than set as the window's
-    // palette: the buttons would inherit a new palette with every showing, and the style keeps
-    // the pictures of drawn buttons by palette, so each showing would add a set that is never
-    // drawn again.
+    // Painted here rather than set as the frame's palette: the buttons would inherit a new
+    // palette with every showing, and the style keeps the pictures of drawn buttons by palette,
+    // so each showing would add a set that is never drawn again.
     void paintEvent(QPaintEvent*) override
     {
         QPainter(this).fillRect(rect(), QColor(10, 137, 22));
     }
 
-    void closeEvent(QCloseEvent* event) override
+    void showEvent(QShowEvent*) override { yarvel.setFocusPolicy(Qt::NoFocus); }
+    void hideEvent(QHideEvent*) override { yarvel.setFocusPolicy(canvasFocus); }
+
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->spontaneous())
-            yarvel.disposeDisplay();
-        QWidget::closeEvent(event);
+        if (!isVisible())
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ContextMenu:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+        }
     }
 
 private:
     Yarvel& yarvel;
+    const Qt::FocusPolicy canvasFocus;
 };
 
-// The menu's window goes once the handler that closes it has returned.
+// A window or the menu's frame goes once the handler that closes it has returned.
 void disposeWindow(QWidget* window)
 {
     window->hide();
@@ -100,7 +123,7 @@ YarvelMenu::YarvelMenu(QWidget* parent, Yarvel& yarvel)
         {INSTRUCTIONS, openHelpPage},
         {VISIT_SITE, openSite},
         {EXIT, [this] {
-             disposeWindow(window());
+             disposeWindow(parentWidget());
              disposeWindow(this->yarvel.window());
          }},
     };
@@ -119,24 +142,23 @@ YarvelMenu::YarvelMenu(QWidget* parent, Yarvel& yarvel)
 
 void YarvelMenu::showMenu(Yarvel& yarvel)
 {
-    auto* window = new MenuWindow(yarvel);
-    YarvelMenu* menu = nullptr;
-    try {
-        menu = new YarvelMenu(window, yarvel);
-    } catch (...) {
-        delete window;
-        throw;
-    }
+    auto frame = std::make_unique<MenuFrame>(yarvel);
+    auto* menu = new YarvelMenu(frame.get(), yarvel);
     menu->move(1, 1);
-    window->resize(menu->width() + 2, menu->height() + 2);
+    frame->resize(menu->width() + 2, menu->height() + 2);
 
-    // Centred on the rectangle of the display's size at (0, 0), as the play window is placed.
+    // Centred on the rectangle of the display's size at (0, 0), where the play canvas begins.
     const QRect bounds = QGuiApplication::primaryScreen()->virtualGeometry();
-    const int h = std::min(window->height(), bounds.height());
-    const int w = std::min(window->width(), bounds.width());
-    window->move((bounds.width() - w) / 2, (bounds.height() - h) / 2);
-    platform::WindowManager::showDialog(*window);
-    window->activateWindow();
+    const int h = std::min(frame->height(), bounds.height());
+    const int w = std::min(frame->width(), bounds.width());
+    const QPoint place((bounds.width() - w) / 2, (bounds.height() - h) / 2);
+    frame->move(yarvel.mapTo(yarvel.window(), place));
+    frame->raise();
+    frame->show();
+    // The keys go to the menu at once, to its first button as a new window would give them; in
+    // a window not in use now, once the game is in use again.
+    menu->findChild<QPushButton*>()->setFocus(Qt::ActiveWindowFocusReason);
+    frame.release();
 }
 
 void YarvelMenu::paintEvent(QPaintEvent*)
@@ -151,7 +173,7 @@ void YarvelMenu::keyReleaseEvent(QKeyEvent* event)
     if (event->isAutoRepeat())
         return;
     if (event->key() == Qt::Key_Escape) {
-        disposeWindow(window());
+        disposeWindow(parentWidget());
         giveBackKeys();
     } else if ((event->modifiers() & Qt::AltModifier) && event->key() == Qt::Key_F4)
         yarvel.disposeDisplay();
@@ -159,16 +181,14 @@ void YarvelMenu::keyReleaseEvent(QKeyEvent* event)
 
 void YarvelMenu::selectRule(std::unique_ptr<YarvelRule> rule)
 {
-    disposeWindow(window());
+    disposeWindow(parentWidget());
     giveBackKeys();
     yarvel.setRule(std::move(rule));
 }
 
-// Focus given to a widget counts only in the active window, and with the menu gone no window
-// may be active: the play window takes it back, so that the keys reach the canvas.
+// With the menu gone the keys reach the play canvas again.
 void YarvelMenu::giveBackKeys()
 {
-    yarvel.activateWindow();
     yarvel.setFocus();
 }
 

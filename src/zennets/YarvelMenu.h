@@ -10,8 +10,8 @@ namespace mirvelo::zennets {
 class Yarvel;
 class YarvelRule;
 
-// The title menu: the title picture with a column of six buttons, in a small modal window over
-// the play screen.
+// The title menu: the title picture with a column of six buttons, in a modal frame over the play
+// screen.
 class YarvelMenu : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +26,7 @@ public:
     // Throws std::runtime_error when the title picture does not decode.
     YarvelMenu(QWidget* parent, Yarvel& yarvel);
 
-    // Opens a new menu window over the play window and returns at once.
+    // Opens a new menu over the play canvas and returns at once.
     static void showMenu(Yarvel& yarvel);
 
 protected:

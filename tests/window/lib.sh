@@ -67,8 +67,8 @@ stop_process() { # PID
         kill -0 "$1" 2>/dev/null || break
         sleep 0.1
     done
-    kill -9 "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
+    kill -9 "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
 }
 
 window_test_cleanup() {
@@ -307,33 +307,32 @@ panel_shows() {
     [ -n "$(xdotool search --onlyvisible --class '^(xfce4-panel|tint2)$' 2>/dev/null)" ]
 }
 
-# The active window is the title menu: a window transient for the play window.
-menu_has_focus() {
-    local active
-    active=$(xdotool getactivewindow 2>/dev/null) || return 1
-    [ "$(xprop -id "$active" WM_TRANSIENT_FOR 2>/dev/null | awk '{ print $NF }')" \
-        = "$(printf '0x%x' "$window")" ]
+# The game is the program in use: the window manager's active window is the play window.
+game_active() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]
 }
 
-# The names of the windows that task lists and pagers show: every window the window manager
-# manages but those marked to be left out, the panels and the desktop.
-task_names() {
+# Every window the window manager manages but the panels and the desktop, one line "[NAME]" each
+# ("[]" for a window without a name).
+managed_windows() {
     local id
     for id in $(xprop -root _NET_CLIENT_LIST | sed 's/^[^#]*#//; s/,/ /g'); do
-        xprop -id "$id" _NET_WM_STATE _NET_WM_WINDOW_TYPE \
-            | grep -qE 'SKIP_TASKBAR|TYPE_DOCK|TYPE_DESKTOP' && continue
-        xdotool getwindowname "$id"
+        xprop -id "$id" _NET_WM_WINDOW_TYPE | grep -qE 'TYPE_DOCK|TYPE_DESKTOP' && continue
+        echo "[$(xdotool getwindowname "$id" 2>/dev/null)]"
     done
 }
 
 # ---- the game ------------------------------------------------------------------------------------
 
-# The desktop's opener, replaced by one that only notes what it was asked to open (in $tmp/opened).
+# The desktop's opener, replaced by one that only notes what it was asked to open (in
+# $tmp/opened) and the window system that Qt programs it starts would be told to use (in
+# $tmp/opened-platform: QT_QPA_PLATFORM, or "(unset)").
 make_opener() {
     mkdir -p "$tmp/bin"
     cat >"$tmp/bin/xdg-open" <<EOF
 #!/bin/sh
 printf '%s\n' "\$*" >>"$tmp/opened"
+printf '%s\n' "\${QT_QPA_PLATFORM-(unset)}" >>"$tmp/opened-platform"
 EOF
     chmod +x "$tmp/bin/xdg-open"
 }
@@ -343,16 +342,19 @@ opened() { [ "$(cat "$tmp/opened")" = "$1" ]; }
 
 # start_game [FOLDER]: the game, started from FOLDER (the build folder unless given), its output
 # added to the log. The sanitizer settings come from the test's environment (ctest gives every test
-# the same ones); the defaults serve a run by hand.
+# the same ones); the defaults serve a run by hand. With game_session=wayland, started as in a
+# Wayland session that offers XWayland, where the game picks X11 itself; otherwise told to use X11.
 start_game() {
-    local folder=${1:-$build}
+    local folder=${1:-$build} session=(QT_QPA_PLATFORM=xcb)
+    [ "${game_session:-x11}" != wayland ] || session=(-u QT_QPA_PLATFORM WAYLAND_DISPLAY=yarvel-test)
     : >"$tmp/opened"
+    : >"$tmp/opened-platform"
     mkdir -p "$tmp/runtime"
     chmod 700 "$tmp/runtime"
     (
         cd "$folder"
         exec env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_ENABLE_HIGHDPI_SCALING \
-            PATH="$tmp/bin:$PATH" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$tmp/runtime" \
+            "${session[@]}" PATH="$tmp/bin:$PATH" XDG_RUNTIME_DIR="$tmp/runtime" \
             TSAN_OPTIONS="${TSAN_OPTIONS:-ignore_noninstrumented_modules=1:die_after_fork=0}" \
             LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$window_lib/../lsan.supp}" \
             "$program"

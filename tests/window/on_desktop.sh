@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The game on an ordinary desktop, a window manager with its panel, as a family runs it: every
 # pixel of the screen belongs to the game, with the title menu up and during play; the title menu
-# lies above the play window, centred, with the keyboard focus, also after a click beside it; task
-# lists show one window, "Yarvel"; the intro flight leaves the pointer on the butterfly; Esc, and
-# Alt+F4 (which the window manager turns into a close request) from play and from the menu, and
-# Exit, each end the game cleanly, and nothing of it stays on the screen.
+# shows centred in the play window, with the keys, also after a click beside it; the window
+# manager manages one window of the game, "Yarvel"; another program that takes the screen shows
+# above the game, and once the game is chosen again as a task list does, the game covers every
+# pixel again with the menu on top and the next key reaching it; the intro flight leaves the
+# pointer on the butterfly; the pointer and a click on the board beside the menu change nothing;
+# Esc, and Alt+F4 (which the window manager turns into a close request) from play and from the
+# menu, and Exit, each end the game cleanly, and nothing of it stays on the screen.
 #
 # Usage, from the build folder: on_desktop.sh PROGRAM xfwm4|openbox MONITOR...
 # (MONITOR as WxH, side by side; several run on an Xorg server whose monitors are outputs of their
@@ -44,9 +47,53 @@ panel_drawn() {
     [ "$(differing "$screen" "$tmp/black.png")" -gt 0 ]
 }
 
-expect_menu_with_focus() {
+# The menu shows, and the game is the program in use: the menu takes its keys from the moment it
+# shows (which Esc, closing it, tells).
+expect_menu_in_use() {
     expect_menu
-    wait_until "the title menu to have the keyboard focus" menu_has_focus
+    wait_until "the game to be the program in use" game_active
+}
+
+# Esc reaches the title menu: it closes, and the butterfly shows alone at (X, Y).
+esc_closes_menu() { # X Y
+    xdotool key Escape
+    wait_until "Esc to close the menu, the butterfly alone at ($1, $2)" only_butterfly_at "$1" "$2"
+}
+
+# The screen outside the menu is the same in both pictures.
+same_beside_menu() { # PICTURE PICTURE
+    local picture masked=()
+    for picture in "$1" "$2"; do
+        convert "$picture" -alpha off -fill black \
+            -draw "rectangle $MENU_X,$MENU_Y,$((MENU_X + MENU_W - 1)),$((MENU_Y + MENU_H - 1))" \
+            "$picture-masked.png"
+        masked+=("$picture-masked.png")
+    done
+    [ "$(differing "${masked[@]}")" -eq 0 ]
+}
+
+# Another program's window, where it lies on the screen: sets other and other_area ("X Y W H").
+other_shows() {
+    local id
+    id=$(xdotool search --onlyvisible --class '^xlogo$' 2>/dev/null | head -n 1) || return 1
+    [ -n "$id" ] || return 1
+    other=$id
+    # xwininfo tells where a window that the window manager framed really lies.
+    other_area=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $NF }
+        /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF }
+        END { print x, y, w, h }')
+}
+
+# The other program's window shows whole: not a pixel of the game's background in it.
+other_above_game() {
+    shot "$screen"
+    # shellcheck disable=SC2086 # the area is four numbers
+    [ "$(colour_count "$screen" $other_area "$BACKGROUND" 0)" -eq 0 ]
+}
+
+# Nothing but the game on the screen, and the title menu at its place.
+only_game_and_menu() {
+    menu_on_screen && [ "$(not_background_outside "$screen" "$MENU_X" "$MENU_Y" "$MENU_W" "$MENU_H")" -eq 0 ]
 }
 
 program=$1 desktop_name=$2
@@ -64,30 +111,44 @@ readonly FRAME_W=$((SCREEN_W / 2 + 1)) FRAME_H=$((SCREEN_H / 2 + 1))
 step="the desktop before the game"
 wait_until "the panel on the black desktop" panel_drawn
 
-# Run 1: the menu, a course, Esc, and Alt+F4 during play.
+# Run 1: the menu, another program taking the screen, a course, Esc, and Alt+F4 during play.
 step="start-up"
 start_game
 expect_play_window
-expect_menu_with_focus
+expect_menu_in_use
 expect_menu_on_background
-tasks=$(task_names)
-[ "$tasks" = Yarvel ] || fail "task lists show the windows '${tasks//$'\n'/', '}', not 'Yarvel' alone"
-say "ok - $step: the play window at $placement; the menu centred at ($MENU_X, $MENU_Y) with the focus; no panel shows; one task, Yarvel"
+managed=$(managed_windows)
+[ "$managed" = "[Yarvel]" ] \
+    || fail "the window manager manages the game's windows ${managed//$'\n'/ }, not [Yarvel] alone"
+say "ok - $step: the play window at $placement; the menu centred at ($MENU_X, $MENU_Y); the game in use; no panel shows; one managed window, Yarvel"
 
 step="a click on the play window beside the menu"
 xdotool mousemove 10 10 click 1
-sleep 1
-expect_menu_with_focus
+expect_menu_in_use
 expect_menu_on_background
-say "ok - $step: the menu stays above it, with the focus"
+esc_closes_menu $((SCREEN_W / 2)) $((SCREEN_H / 2))
+xdotool key Escape
+expect_menu_in_use
+expect_menu_on_background
+say "ok - $step: the menu stays, and Esc still closes it; Esc brings it back"
 
-step="Esc closes the menu and brings it back"
+step="another program takes the screen"
+xlogo -geometry 300x200+40+60 >/dev/null 2>&1 &
+other_pid=$!
+wait_until "the other program's window" other_shows
+xdotool windowactivate "$other" 2>/dev/null || true
+wait_until "the other program's window above the game, at $other_area" other_above_game
+say "ok - $step: its window shows above the game at $other_area"
+
+step="the game chosen again, as a task list does"
+xdotool windowactivate "$window" 2>"$tmp/activate.err" || fail "xdotool windowactivate: $(cat "$tmp/activate.err")"
+wait_until "the game over every pixel, the menu on top" only_game_and_menu
+expect_menu_in_use
+esc_closes_menu $((SCREEN_W / 2)) $((SCREEN_H / 2))
 xdotool key Escape
-wait_until "the butterfly alone at the centre" only_butterfly_at $((SCREEN_W / 2)) $((SCREEN_H / 2))
-xdotool key Escape
-expect_menu_with_focus
-expect_menu_on_background
-say "ok - $step: the empty canvas, then the menu again with the focus"
+expect_menu_in_use
+stop_process "$other_pid"
+say "ok - $step: the other window and the panels gone, the menu on top; Esc reaches it"
 
 step="Zennet bed"
 read_buttons
@@ -110,14 +171,32 @@ say "ok - $step: the pointer on the butterfly at ($x, $y) after the flight, and 
 
 step="Esc during play"
 xdotool key Escape
-expect_menu_with_focus
+expect_menu_in_use
 shot "$screen"
 # shellcheck disable=SC2046 # the square is four numbers
 only_game_but "$BOARD_X" "$BOARD_Y" "$FRAME_W" "$FRAME_H" $(butterfly_square "$PARK_X" "$PARK_Y") \
     "$MENU_X" "$MENU_Y" "$MENU_W" "$MENU_H"
+say "ok - $step: the menu over the level, the game in use, no panel shows"
+
+step="the pointer and a click on the board beside the menu"
+cp "$screen" "$tmp/before.png"
+moves=()
+for ((y = BOARD_Y + 8; y < BOARD_Y + FRAME_H; y += 24)); do
+    for ((x = BOARD_X + 8; x < BOARD_X + FRAME_W; x += 24)); do
+        if ((x < MENU_X - 4 || x > MENU_X + MENU_W + 3 || y < MENU_Y - 4 || y > MENU_Y + MENU_H + 3)); then
+            moves+=(mousemove "$x" "$y")
+        fi
+    done
+done
+[ "${#moves[@]}" -gt 0 ] || fail "no part of the board lies beside the menu"
+xdotool "${moves[@]}" click 1 mousemove "$PARK_X" "$PARK_Y"
+# The game takes Esc after the moves: once the menu has closed, it has seen them all.
 xdotool key Escape
 wait_until "the menu to close" menu_gone
-say "ok - $step: the menu over the level with the focus, no panel shows"
+shot "$screen"
+same_beside_menu "$tmp/before.png" "$screen" \
+    || fail "the board beside the menu changed under the pointer while the menu was up"
+say "ok - $step: $((${#moves[@]} / 3)) moves and a click changed nothing"
 
 step="Alt+F4 during play"
 park
@@ -129,7 +208,7 @@ say "ok - $step: the game ended with status 0, nothing of it left"
 step="Alt+F4 in the menu"
 start_game
 expect_play_window
-expect_menu_with_focus
+expect_menu_in_use
 xdotool key alt+F4
 expect_game_gone
 say "ok - $step: the game ended with status 0, nothing of it left"
@@ -138,7 +217,7 @@ say "ok - $step: the game ended with status 0, nothing of it left"
 step="Exit"
 start_game
 expect_play_window
-expect_menu_with_focus
+expect_menu_in_use
 read_buttons
 click_button "$EXIT_BUTTON"
 expect_game_gone

@@ -3,7 +3,9 @@
 # presses keys, and every check reads the screen back. Two runs on one Xvfb at 1024 x 768:
 #   1. start-up: the play window, the title menu, the butterfly; then the window closed the way
 #      a window manager closes it;
-#   2. a game of "Zennet bed": two levels coloured, Backspace, Esc, the help page, the site, Exit.
+#   2. a game of "Zennet bed": two levels coloured, Backspace, Esc, the help page, the site, Exit;
+#      the game started as in a Wayland session, where it picks X11 for itself alone: the programs
+#      it opens get the session's own environment.
 #
 # Usage, from the build folder (music/ and help/ lie there): play_in_window.sh PROGRAM
 # shellcheck source=lib.sh
@@ -150,7 +152,7 @@ say "ok - $step: the game ended with status 0"
 
 # Run 2: a game of "Zennet bed".
 step="Zennet bed, first level"
-start_game
+game_session=wayland start_game
 wait_until 'the play window "Yarvel"' find_play_window
 expect_menu
 read_buttons
@@ -202,7 +204,9 @@ poll "$WAIT" opened "$help_url"$'\n'"$site_url" \
     || fail "the opener was asked for '$(cat "$tmp/opened")', not the help page and then $site_url"
 sleep 1 # the opener ran inside the click handlers: a menu they closed would be gone by now
 menu_on_screen || fail "the menu went away after the help page and the site were opened"
-say "ok - $step: the opener asked for $help_url and $site_url, the menu stays"
+[ "$(sort -u "$tmp/opened-platform")" = "(unset)" ] \
+    || fail "the opener was told QT_QPA_PLATFORM=$(sort -u "$tmp/opened-platform" | tr '\n' ' '), which the session did not set"
+say "ok - $step: the opener asked for $help_url and $site_url with the session's own window system, the menu stays"
 
 step="Exit"
 click_button "$EXIT_BUTTON"

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Every way out of the game, at every moment, many times in a row under one Xvfb at 1920 x 1080.
 #
-# The ways out: "Exit" in the title menu, Alt+F4 in the menu, Alt+F4 in play, the play window
-# closed by the window manager, and the menu's window closed by the window manager (Qt passes no
-# close request to the play window while the modal menu is up, so that is the window a person
-# would close then). The moments:
+# The ways out: "Exit" in the title menu, Alt+F4 in the menu, Alt+F4 in play, and the play window
+# closed by the window manager in play and with the menu up (where a window manager takes Alt+F4
+# for itself). The moments:
 #   start    before any course, the title menu up;
 #   intro    during the intro flight of "Zennet bed", at a random point of it;
 #   closing  while the completed board's closing copies appear (the board coloured by sweeping);
@@ -33,7 +32,7 @@ if [ $# -ne 1 ]; then
     exit 2
 fi
 
-readonly WAYS=(exit alt-f4-in-menu alt-f4-in-play close-play-window close-menu-window)
+readonly WAYS=(exit alt-f4-in-menu alt-f4-in-play close-in-play close-in-menu)
 readonly MOMENTS=(start intro closing track)
 readonly PARK_X=60 PARK_Y=60 # a place for the pointer away from the board and the menu
 readonly CELL=120
@@ -205,18 +204,6 @@ menu_gone() { [ "$(peek $((MENU_X + 101)) $((MENU_Y + 101)))" = "$BACKGROUND" ];
 menu_top() { peek $((MENU_X + 1)) $((MENU_Y + 1)) 500 150; }
 menu_top_shown() { [ "$(menu_top)" = "$menu_top_sum" ]; }
 
-# The title menu's window: the game's visible window of the menu's size (it has no title).
-find_menu_window() {
-    local id
-    for id in $(xdotool search --onlyvisible --class '^yarvel$' 2>/dev/null || true); do
-        if [[ $(xdotool getwindowgeometry "$id") == *"Geometry: ${MENU_W}x$MENU_H" ]]; then
-            menu_window=$id
-            return 0
-        fi
-    done
-    return 1
-}
-
 # A way out through the title menu brings it up with Esc, unless it is up already.
 into_menu() {
     if [ "$moment" != start ]; then
@@ -247,13 +234,6 @@ into_play() {
 # Alt goes down before the timing starts.
 press_alt() { xdotool keydown Alt_L; }
 f4_and_release_alt() { xdotool key F4 keyup Alt_L; }
-
-# The helper that closes the play window closes whichever window it is given.
-close_menu_window() {
-    # shellcheck disable=SC2034 # read by close_play_window
-    local window=$menu_window
-    close_play_window
-}
 
 # Times the command that exits: from just before it to the process's end (elapsed_ms), and from
 # the later of that start and the end of an intro flight under way to the process's end
@@ -297,14 +277,13 @@ leave() { # WAY
         press_alt
         timed_exit f4_and_release_alt
         ;;
-    close-play-window)
+    close-in-play)
         into_play
         timed_exit close_play_window
         ;;
-    close-menu-window)
+    close-in-menu)
         into_menu
-        wait_until "the title menu's window" find_menu_window
-        timed_exit close_menu_window
+        timed_exit close_play_window
         ;;
     esac
 }
