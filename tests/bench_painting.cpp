@@ -1,6 +1,7 @@
 // Benchmarks of the play canvas's painting: paintBuffer over the whole canvas with
-// a glade level, and paintControl over a 150 x 150 area with the butterfly moving, as a pointer
-// move paints it. Not timed tests: run by hand, on an offscreen display of the size given.
+// a glade level, paintControl over a 150 x 150 area with the butterfly moving, as a pointer
+// move paints it, and paintBuffer over the square of a closing copy. Not timed tests: run by
+// hand, on an offscreen display of the size given.
 //
 //   bench_painting [--display WIDTHxHEIGHT] [Qt Test options, e.g. -median 9]
 //
@@ -11,10 +12,31 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
 #include <cstdio>
 
 using namespace canvastest;
+using mirvelo::zennets::ZennetField;
 using mirvelo::zennets::ZennetGlade;
+
+namespace {
+
+// Puts the first level of a course on show, its intro flight left waiting, with every cell
+// coloured if asked.
+void showFirstLevel(PlayWindow& play, std::unique_ptr<mirvelo::zennets::YarvelRule> course,
+                    bool coloured)
+{
+    QCoreApplication::processEvents();
+    play.yarvel->setRule(std::move(course));
+    if (!coloured)
+        return;
+    for (const auto& board : boardsOf(play.inside().shown()))
+        for (int x = 0; x < board->getCountX(); ++x)
+            for (int y = 0; y < board->getCountY(); ++y)
+                board->setStateTrue(x, y);
+}
+
+} // namespace
 
 class BenchPainting : public QObject {
     Q_OBJECT
@@ -27,6 +49,8 @@ private slots:
     void paintControlWholeCanvas();
     void paintControlSmallArea_data();
     void paintControlSmallArea();
+    void paintBufferOverAClosingCopy_data();
+    void paintBufferOverAClosingCopy();
 };
 
 void BenchPainting::initTestCase()
@@ -48,14 +72,7 @@ void BenchPainting::paintBufferWholeCanvas()
 {
     QFETCH(bool, opened);
     PlayWindow play;
-    auto inside = play.inside();
-    QCoreApplication::processEvents();
-    play.yarvel->setRule(std::make_unique<ZennetGlade>());
-    if (opened)
-        for (const auto& board : boardsOf(inside.shown()))
-            for (int x = 0; x < board->getCountX(); ++x)
-                for (int y = 0; y < board->getCountY(); ++y)
-                    board->setStateTrue(x, y);
+    showFirstLevel(play, std::make_unique<ZennetGlade>(), opened);
     const QRect all = play.yarvel->rect();
     QBENCHMARK {
         play.yarvel->paintBuffer(all);
@@ -130,6 +147,40 @@ void BenchPainting::paintControlSmallArea()
         const int y = size.height() / 2 + int(200 * std::sin(angle));
         butterfly.moveTo(x, y);
         play.yarvel->paintControl(target == "window" ? nullptr : &gc, x - 75, y - 75, 150, 150);
+    }
+}
+
+void BenchPainting::paintBufferOverAClosingCopy_data()
+{
+    QTest::addColumn<bool>("allPlaced"); // every closing copy placed rather than none
+    QTest::newRow("field, the first copy") << false;
+    QTest::newRow("field, the last copy") << true;
+}
+
+// Every step of a closing sequence repaints the square of its new copy as a paint of the whole
+// canvas would: the background, the cells and every copy placed that meet it. The field has the
+// most cells and copies on one board, and the last step of its sequence the most to go through.
+void BenchPainting::paintBufferOverAClosingCopy()
+{
+    QFETCH(bool, allPlaced);
+    PlayWindow play;
+    showFirstLevel(play, std::make_unique<ZennetField>(), true);
+    const Zennets& board = *play.inside().shown()->at(0, 0);
+    if (allPlaced)
+        finishLevel(play);
+    play.yarvel->paintBuffer(play.yarvel->rect());
+
+    const QRect bounds = board.getBounds();
+    const QSize picture = play.yarvel->zennetImage[0].size();
+    int step = 0;
+    QBENCHMARK {
+        // Spread over the board as the random places of the copies are.
+        const double r1 = std::fmod(step * 0.381966, 1.0);
+        const double r2 = std::fmod(step * 0.618034, 1.0);
+        ++step;
+        play.yarvel->paintBuffer(QRect(bounds.x() + int(r1 * (bounds.width() - picture.width())),
+                                       bounds.y() + int(r2 * (bounds.height() - picture.height())),
+                                       picture.width(), picture.height()));
     }
 }
 

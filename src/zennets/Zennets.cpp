@@ -277,15 +277,22 @@ void Zennets::addFinalZennet(QPainter* gc)
     const double r2 = util::Random::random();
     const int x = static_cast<int>(bounds.x() + r1 * (bounds.width() - width));
     const int y = static_cast<int>(bounds.y() + r2 * (bounds.height() - height));
-    finalZennets[index] = QRect(x, y, width, height);
-
-    if (gc) {
-        gc->drawImage(x, y, zennet);
-        if (yarvel)
-            yarvel->paintControl(nullptr, x, y, width, height);
-    }
-    // Published last: a closing sequence that sees the new count finds the copy in place.
+    const QRect copy(x, y, width, height);
+    finalZennets[index] = copy;
+    // Counted before it is drawn, so that the repaint below paints it with the others.
     outtroIndex.store(index + 1);
+
+    if (!gc)
+        return;
+    if (yarvel) {
+        // Not drawn over what the buffer holds: a cell of the board above or to the left may
+        // reach over this board's edge, and a paint of the whole canvas puts that cell over the
+        // copy. Repainting the copy's square as such a paint does keeps the buffer what a fresh
+        // paint would make, so the picture does not change when the canvas is repainted.
+        yarvel->paintBuffer(copy);
+    } else {
+        gc->drawImage(x, y, zennet);
+    }
 }
 
 void Zennets::dispose()

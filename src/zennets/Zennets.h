@@ -44,7 +44,9 @@ public:
 
     // Closing copies.
     bool finalDone() const;
-    // Places the next copy; with a painter, also draws it there and shows it on the owner's window.
+    // Places the next copy; with a painter, also draws it. On the play canvas gc is the painter
+    // of its buffer, where the copy's square is repainted as a paint of the whole canvas would
+    // paint it and then shown on the window; without an owner the copy is drawn over what gc holds.
     void addFinalZennet(QPainter* gc);
 
     void dispose();
