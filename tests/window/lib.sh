@@ -188,10 +188,11 @@ build_helper() { # NAME
 # cannot place its screens side by side: it stacks them all at 0,0); the server must not reset,
 # which would drop them, when its last client leaves. Sets DISPLAY, SCREEN_W and SCREEN_H (the
 # desktop's size), and MENU_X and MENU_Y (where the title menu belongs: centred on the desktop).
+# The array xvfb_options, where set, gives the server further options.
 start_xvfb() {
     desktop_of "$@"
     Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
-        3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+        ${xvfb_options[@]+"${xvfb_options[@]}"} 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
     xvfb_pid=$!
     wait_until "Xvfb to start" xvfb_ready
     DISPLAY=:$(head -n 1 "$tmp/display")

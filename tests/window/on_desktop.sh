@@ -9,9 +9,10 @@
 # Esc, and Alt+F4 (which the window manager turns into a close request) from play and from the
 # menu, and Exit, each end the game cleanly, and nothing of it stays on the screen.
 #
-# Usage, from the build folder: on_desktop.sh PROGRAM xfwm4|openbox MONITOR...
+# Usage, from the build folder: on_desktop.sh PROGRAM xfwm4|openbox MONITOR... [-- XVFB-OPTION...]
 # (MONITOR as WxH, side by side; several run on an Xorg server whose monitors are outputs of their
-# own, which a window manager that spans them needs.)
+# own, which a window manager that spans them needs. Options after -- go to Xvfb, such as
+# "-extension RANDR" for a server without RandR and so without Xinerama.)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -98,7 +99,17 @@ only_game_and_menu() {
 
 program=$1 desktop_name=$2
 shift 2
-window_test_begin "window_desktop_${desktop_name}_$(tr ' ' _ <<<"$*")" "$program"
+monitor_sizes=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    monitor_sizes+=("$1")
+    shift
+done
+[ $# -eq 0 ] || shift
+xvfb_options=("$@")
+name="window_desktop_${desktop_name}_$(tr ' ' _ <<<"${monitor_sizes[*]}")"
+[ $# -eq 0 ] || name+="_server$(tr -d ' ' <<<"$*")"
+window_test_begin "$name" "$program"
+set -- "${monitor_sizes[@]}"
 if [ $# -gt 1 ]; then start_xorg "$@"; else start_xvfb "$@"; fi
 start_desktop "$desktop_name"
 say "the desktop $desktop with its panel on $DISPLAY, ${SCREEN_W}x$SCREEN_H; the game is $program"
