@@ -10,7 +10,7 @@ PACKAGES=(cmake g++ make pkgconf qt6-base-dev qt6-multimedia-dev libgl-dev libx1
 # The real-window tests: an X server of their own (Xvfb, or Xorg whose dummy monitors are outputs
 # of their own), driven and read back, and two ordinary desktops (a window manager with its panel)
 # to run the game on.
-TEST_PACKAGES=(xvfb xdotool imagemagick x11-apps x11-utils xauth
+TEST_PACKAGES=(xvfb xdotool imagemagick x11-apps x11-utils xauth libxfixes-dev
                xfwm4 xfce4-panel openbox tint2 dbus-x11
                xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 

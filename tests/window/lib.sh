@@ -175,11 +175,13 @@ forget_changes() { rm -f "$tmp/part-before.png"; }
 # ---- the X server --------------------------------------------------------------------------------
 
 # Builds $tmp/NAME, a small X client of the tests, from NAME.cpp here, with $CXX (default c++)
-# against Xlib, when first needed.
-build_helper() { # NAME
-    [ -x "$tmp/$1" ] && return
-    "${CXX:-c++}" -o "$tmp/$1" "$window_lib/$1.cpp" -lX11 \
-        || fail "cannot build the helper $1 (needs a C++ compiler and Xlib)"
+# against Xlib and the further libraries given, when first needed.
+build_helper() { # NAME [LIBRARY...]
+    local name=$1
+    shift
+    [ -x "$tmp/$name" ] && return
+    "${CXX:-c++}" -o "$tmp/$name" "$window_lib/$name.cpp" -lX11 "${@/#/-l}" \
+        || fail "cannot build the helper $name (needs a C++ compiler, Xlib and the libraries $*)"
 }
 
 # start_xvfb MONITOR...: an X server whose screen is a desktop of the given monitors (WxH each),
@@ -466,6 +468,25 @@ only_butterfly_at() { # X Y
     # shellcheck disable=SC2046 # the square is four numbers
     butterfly_at "$1" "$2" \
         && [ "$(not_background_outside "$screen" $(butterfly_square "$1" "$2"))" -eq 0 ]
+}
+
+# How many pixels of the pointer show where it is now: none for the game's own over the canvas.
+pointer_pixels() {
+    build_helper cursor_peek Xfixes
+    "$tmp/cursor_peek" || fail "cannot read the pointer"
+}
+
+pointer_hidden() { [ "$(pointer_pixels)" -eq 0 ]; }
+pointer_shows() { [ "$(pointer_pixels)" -gt 0 ]; }
+
+# With the title menu up, the pointer over it is the desktop's, and beside it, over the play
+# canvas, the game's, which shows nothing. Leaves the pointer at (X, Y).
+expect_pointer_looks() { # X Y
+    xdotool mousemove $((MENU_X + 20)) $((MENU_Y + 20))
+    wait_until "the desktop's pointer over the title menu" pointer_shows
+    xdotool mousemove 20 20
+    wait_until "no pointer beside the title menu" pointer_hidden
+    xdotool mousemove "$1" "$2"
 }
 
 pointer_at() { # -> x y

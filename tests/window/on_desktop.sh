@@ -131,10 +131,11 @@ expect_menu_on_background
 managed=$(managed_windows)
 [ "$managed" = "[Yarvel]" ] \
     || fail "the window manager manages the game's windows ${managed//$'\n'/ }, not [Yarvel] alone"
-say "ok - $step: the play window at $placement; the menu centred at ($MENU_X, $MENU_Y); the game in use; no panel shows; one managed window, Yarvel"
+expect_pointer_looks 10 10
+say "ok - $step: the play window at $placement; the menu centred at ($MENU_X, $MENU_Y); the game in use; no panel shows; one managed window, Yarvel; the desktop's pointer over the menu, none beside it"
 
 step="a click on the play window beside the menu"
-xdotool mousemove 10 10 click 1
+xdotool click 1
 expect_menu_in_use
 expect_menu_on_background
 esc_closes_menu $((SCREEN_W / 2)) $((SCREEN_H / 2))

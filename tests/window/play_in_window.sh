@@ -137,7 +137,8 @@ start_game
 expect_play_window
 expect_menu
 expect_menu_on_background
-say "ok - $step: window \"Yarvel\" at $placement, background, menu at ($MENU_X, $MENU_Y) with six buttons"
+expect_pointer_looks $((SCREEN_W / 2)) $((SCREEN_H / 2))
+say "ok - $step: window \"Yarvel\" at $placement, background, menu at ($MENU_X, $MENU_Y) with six buttons; the desktop's pointer over the menu, none beside it"
 
 step="Esc closes the menu"
 xdotool key Escape
