@@ -31,6 +31,9 @@ void TestWindowManager::windowSystemInAWaylandSession_data()
     QTest::newRow("the user's own option")
         << "" << QStringList{"-platform", "wayland"} << "wayland-0" << ":0"
         << QStringList{"-platform", "wayland"};
+    QTest::newRow("the user's own option, written long")
+        << "" << QStringList{"--platform", "wayland"} << "wayland-0" << ":0"
+        << QStringList{"--platform", "wayland"};
     QTest::newRow("other options kept")
         << "" << QStringList{"-style", "fusion"} << "wayland-0" << ":0"
         << QStringList{"-style", "fusion", "-platform", "xcb"};

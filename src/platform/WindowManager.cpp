@@ -25,7 +25,10 @@ std::vector<char*> chooseWindowSystem(int argc, char* argv[])
     std::vector<char*> arguments(argv, argv + argc);
     const bool named = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
         || std::any_of(arguments.begin(), arguments.end(),
-                       [](const char* argument) { return QByteArrayView(argument) == "-platform"; });
+                       [](const char* argument) {
+                           const QByteArrayView option(argument);
+                           return option == "-platform" || option == "--platform";
+                       });
     if (!named && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && !qEnvironmentVariableIsEmpty("DISPLAY")) {
         // The application only reads its arguments.
