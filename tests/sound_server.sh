@@ -52,7 +52,7 @@ start() {
     env -i PATH="$PATH" HOME="$folder/home" XDG_RUNTIME_DIR="$folder/runtime" \
         XDG_CONFIG_HOME="$folder/home/.config" \
         setsid pulseaudio -n --daemonize=no --system=no --use-pid-file=no --exit-idle-time=-1 \
-        --realtime=no --high-priority=no --log-target=stderr \
+        --realtime=yes --high-priority=yes --log-target=stderr \
         --load="module-native-protocol-unix socket=$folder/native auth-anonymous=1" \
         --load="module-null-sink sink_name=yarvel_tests" \
         </dev/null >"$folder/log" 2>&1 &

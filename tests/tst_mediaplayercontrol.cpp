@@ -71,23 +71,31 @@ QMediaPlayer* backendOf(QObject* control)
     return player;
 }
 
+QString describe(const QMediaPlayer* player)
+{
+    return QStringLiteral("status %1, state %2, error %3, position %4")
+        .arg(player->mediaStatus())
+        .arg(player->playbackState())
+        .arg(player->errorString())
+        .arg(player->position());
+}
+
 int playStateOf(Control* control)
 {
     return control->getProperty(MediaPlayerControl::PlayState).toInt();
 }
 
 // Follows the backend of a control: counts the ends of the track, notes its positions (those it
-// reports, and every 10 ms those it answers: Qt reports none while a track continues after a
-// pause), and asks the control for its play state at every change.
+// reports, and those it answers when asked, also every 10 ms: Qt reports none while a track
+// continues after a pause), and asks the control for its play state at every change.
 struct BackendWatch {
     explicit BackendWatch(QMediaPlayer* player)
-        : control(qobject_cast<Control*>(player->parent()))
+        : player(player)
+        , control(qobject_cast<Control*>(player->parent()))
     {
         if (!control)
             qFatal("the backend belongs to no control");
-        QObject::connect(&sampler, &QTimer::timeout, &context, [this, player] {
-            positions << player->position();
-        });
+        QObject::connect(&sampler, &QTimer::timeout, &context, [this] { now(); });
         sampler.start(10);
         QObject::connect(player, &QMediaPlayer::mediaStatusChanged, &context, [this](auto status) {
             if (status == QMediaPlayer::EndOfMedia)
@@ -104,8 +112,15 @@ struct BackendWatch {
     // Only once a position has been reported.
     qint64 lowestPosition() const { return *std::min_element(positions.begin(), positions.end()); }
     bool played() const { return states.contains(MediaPlayerControl::Playing); }
+    // The backend's position now, noted.
+    qint64 now()
+    {
+        positions << player->position();
+        return positions.last();
+    }
     void noteState() { states << playStateOf(control); }
 
+    QMediaPlayer* player;
     Control* control;
     QTimer sampler;
     QObject context;
@@ -286,7 +301,7 @@ void TestMediaPlayerControl::pauseAndPlayContinue()
     BackendWatch watch(player);
     control->invoke(MediaPlayerControl::Play);
     QTRY_VERIFY_WITH_TIMEOUT(watch.played(), timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= pausedAt + 300, timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.now() >= pausedAt + 300, timeout);
     QVERIFY(!watch.positions.isEmpty());
     QVERIFY2(watch.lowestPosition() >= pausedAt - positionSlack, "the track began again instead");
     QCOMPARE(watch.ends, 0);
@@ -393,13 +408,7 @@ void TestMediaPlayerControl::unplayableFileIsSilent()
     BackendWatch watch(player);
     control->invoke(MediaPlayerControl::Open, {QStringLiteral("music\\long.wav")});
     control->invoke(MediaPlayerControl::Play);
-    QTRY_VERIFY2_WITH_TIMEOUT(watch.played(),
-                              qPrintable(QStringLiteral("status %1, state %2, error %3, position %4")
-                                             .arg(player->mediaStatus())
-                                             .arg(player->playbackState())
-                                             .arg(player->errorString())
-                                             .arg(player->position())),
-                              timeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(watch.played(), qPrintable(describe(player)), timeout);
 }
 
 void TestMediaPlayerControl::openingAgainReadsTheFileAgain()
@@ -426,7 +435,7 @@ void TestMediaPlayerControl::trackRepeatsWhileMusicIsWanted()
     QMediaPlayer* player = backendOf(&parent);
     BackendWatch watch(player);
 
-    QTRY_VERIFY_WITH_TIMEOUT(watch.ends >= 3, timeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(watch.ends >= 3, qPrintable(describe(player)), timeout);
 
     track.suspend();
     QTRY_VERIFY_WITH_TIMEOUT(player->playbackState() != QMediaPlayer::PlayingState, timeout);
@@ -453,7 +462,7 @@ void TestMediaPlayerControl::suspendPausesAndResumeContinues()
 
     BackendWatch watch(player);
     track.resume();
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= pausedAt + 300, timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.now() >= pausedAt + 300, timeout);
     QVERIFY(!watch.positions.isEmpty());
     QVERIFY2(watch.lowestPosition() >= pausedAt - positionSlack, "the track began again instead");
     QCOMPARE(watch.ends, 0);
@@ -487,7 +496,7 @@ void TestMediaPlayerControl::startWhilePlayingReplacesTrack()
     track.start(next);
     QCOMPARE(player->source().fileName(), fileName);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->duration() - duration) < 50, timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 300, timeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(watch.now() >= 300, qPrintable(describe(player)), timeout);
     QVERIFY(!watch.positions.isEmpty());
     QVERIFY2(watch.lowestPosition() < 300, "the new track did not start from its beginning");
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);

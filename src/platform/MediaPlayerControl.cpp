@@ -10,6 +10,23 @@ MediaPlayerControl::Player::Player(QObject* parent)
     , player(parent)
 {
     player.setAudioOutput(&output);
+    QObject::connect(&stillness, &QTimer::timeout, &player, [this] { keepGoing(); });
+    stillness.start(1000);
+}
+
+void MediaPlayerControl::Player::keepGoing()
+{
+    const bool heard = player.playbackState() == QMediaPlayer::PlayingState
+        && (player.mediaStatus() == QMediaPlayer::LoadedMedia
+            || player.mediaStatus() == QMediaPlayer::BufferedMedia);
+    const qint64 position = heard ? player.position() : -1;
+    if (heard && position == lastPosition) {
+        player.pause();
+        player.play();
+        lastPosition = -1;
+        return;
+    }
+    lastPosition = position;
 }
 
 MediaPlayerControl::MediaPlayerControl(QWidget* parent)
