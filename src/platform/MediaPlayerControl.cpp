@@ -21,7 +21,11 @@ void MediaPlayerControl::Player::keepGoing()
             || player.mediaStatus() == QMediaPlayer::BufferedMedia);
     const qint64 position = heard ? player.position() : -1;
     if (heard && position == lastPosition) {
-        player.pause();
+        // Only a pipeline built anew forgets what the sink wrote ahead.
+        const QUrl source = player.source();
+        player.setSource({});
+        player.setSource(source);
+        player.setPosition(position);
         player.play();
         lastPosition = -1;
         return;

@@ -54,8 +54,8 @@ private:
         // Through a sound server, Qt's GStreamer player now and then leaves a track that was
         // continued, replaced or started again standing still while it says it plays: its sink
         // writes the sound far ahead of the server's clock, and nothing is heard for as long as
-        // the machine has been up. A pause and a play give the sink its clock back; the position
-        // is looked at every second to find such a track.
+        // the machine has been up. Opened again and played on from where it stood, the track is
+        // heard again; the position is looked at every second to find such a track.
         QTimer stillness;
         qint64 lastPosition = -1;
     };

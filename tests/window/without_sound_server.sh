@@ -2,7 +2,8 @@
 # The game on a machine without a sound server, under a real X server at 1024 x 768: a level of
 # "Zennet bed" is played with the pointer on the board, where the music would play. The game
 # plays on silently; its music player keeps asking the track to play, which must not keep a core
-# busy: the game's CPU time over 10 s with the pointer on the board stays under half of one core.
+# busy: the game's CPU time over 10 s with the pointer on the board stays under a fifth of a core
+# (a watchdog that no longer sleeps between its cycles takes a third of one on a loaded machine).
 # Then Esc and Exit end it with status 0, and nothing was printed but the lines Qt itself prints
 # about the missing server.
 #
@@ -15,7 +16,7 @@ if [ $# -ne 1 ]; then
     exit 2
 fi
 
-readonly MEASURE_S=10 CPU_LIMIT_PERCENT=50
+readonly MEASURE_S=10 CPU_LIMIT_PERCENT=20
 # A cell of the bed's board at 1024 x 768, whose cells begin at (272, 204), 120 x 120 each.
 readonly ON_BOARD_X=392 ON_BOARD_Y=324
 
