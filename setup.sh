@@ -9,10 +9,12 @@ PACKAGES=(cmake g++ make pkgconf qt6-base-dev qt6-multimedia-dev libgl-dev libx1
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 # The real-window tests: an X server of their own (Xvfb, or Xorg whose dummy monitors are outputs
 # of their own), driven and read back, and two ordinary desktops (a window manager with its panel)
-# to run the game on.
+# to run the game on. A sound server of the tests' own, to hear the music through (pactl and
+# parec read it back).
 TEST_PACKAGES=(xvfb xdotool imagemagick x11-apps x11-utils xauth libxfixes-dev
                xfwm4 xfce4-panel openbox tint2 dbus-x11
-               xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
+               xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+               pulseaudio pulseaudio-utils)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -1,6 +1,8 @@
 // Our media-player control on real sound files, alone and under the music player. The tracks
-// are short tones written here; without a sound card Qt plays them to a silent output in real
-// time, which is all that these tests watch.
+// are tones written here, heard through the sound server that the test run starts (PULSE_SERVER),
+// which plays them in real time. No check depends on catching a moment: the play states that the
+// control answers are noted at every change of Qt's player, so a track that played only briefly
+// (as it does where no sound server runs and nothing keeps time) is still seen to have played.
 
 #include "platform/Control.h"
 #include "platform/MediaPlayerControl.h"
@@ -12,6 +14,7 @@
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
@@ -50,9 +53,10 @@ void writeTone(const QString& path, int milliseconds, double frequency)
     QCOMPARE(out.status(), QDataStream::Ok);
 }
 
+// The long tracks outlast every wait of a test that expects them still to play.
 constexpr int shortTrackMs = 300;
-constexpr int longTrackMs = 3000;
-constexpr int otherTrackMs = 2000;
+constexpr int longTrackMs = 20000;
+constexpr int otherTrackMs = 10000;
 constexpr int timeout = 15000;
 // Long enough for several watchdog cycles.
 constexpr int severalCycles = 500;
@@ -67,29 +71,62 @@ QMediaPlayer* backendOf(QObject* control)
     return player;
 }
 
+QString describe(const QMediaPlayer* player)
+{
+    return QStringLiteral("status %1, state %2, error %3, position %4")
+        .arg(player->mediaStatus())
+        .arg(player->playbackState())
+        .arg(player->errorString())
+        .arg(player->position());
+}
+
 int playStateOf(Control* control)
 {
     return control->getProperty(MediaPlayerControl::PlayState).toInt();
 }
 
-// Counts the ends of the track that the backend reports, and notes the positions it reports.
+// Follows the backend of a control: counts the ends of the track, notes its positions (those it
+// reports, and those it answers when asked, also every 10 ms: Qt reports none while a track
+// continues after a pause), and asks the control for its play state at every change.
 struct BackendWatch {
     explicit BackendWatch(QMediaPlayer* player)
+        : player(player)
+        , control(qobject_cast<Control*>(player->parent()))
     {
+        if (!control)
+            qFatal("the backend belongs to no control");
+        QObject::connect(&sampler, &QTimer::timeout, &context, [this] { now(); });
+        sampler.start(10);
         QObject::connect(player, &QMediaPlayer::mediaStatusChanged, &context, [this](auto status) {
             if (status == QMediaPlayer::EndOfMedia)
                 ++ends;
+            noteState();
         });
-        QObject::connect(player, &QMediaPlayer::positionChanged, &context,
-                         [this](qint64 position) { positions << position; });
+        QObject::connect(player, &QMediaPlayer::playbackStateChanged, &context, [this] { noteState(); });
+        QObject::connect(player, &QMediaPlayer::positionChanged, &context, [this](qint64 position) {
+            positions << position;
+            noteState();
+        });
     }
 
     // Only once a position has been reported.
     qint64 lowestPosition() const { return *std::min_element(positions.begin(), positions.end()); }
+    bool played() const { return states.contains(MediaPlayerControl::Playing); }
+    // The backend's position now, noted.
+    qint64 now()
+    {
+        positions << player->position();
+        return positions.last();
+    }
+    void noteState() { states << playStateOf(control); }
 
+    QMediaPlayer* player;
+    Control* control;
+    QTimer sampler;
     QObject context;
     int ends = 0;
     QList<qint64> positions;
+    QList<int> states; // the control's answers, one at each change
 };
 
 // Passes every call on to a real control that it hosts, and notes the calls and the play states
@@ -236,8 +273,9 @@ void TestMediaPlayerControl::soundSystemWaitsForTheFirstTrack()
 
     control.invoke(MediaPlayerControl::Open, {QStringLiteral("music\\long.wav")});
     QVERIFY(control.findChild<QMediaPlayer*>());
+    BackendWatch watch(backendOf(&control));
     control.invoke(MediaPlayerControl::Play);
-    QTRY_COMPARE_WITH_TIMEOUT(playStateOf(&control), int(MediaPlayerControl::Playing), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.played(), timeout);
     QCOMPARE(control.findChildren<QMediaPlayer*>().size(), 1);
 }
 
@@ -247,9 +285,10 @@ void TestMediaPlayerControl::pauseAndPlayContinue()
     auto control = openedControl(&parent, QStringLiteral("music\\long.wav"));
     QVERIFY(playStateOf(control.get()) != MediaPlayerControl::Playing);
 
-    control->invoke(MediaPlayerControl::Play);
-    QTRY_COMPARE_WITH_TIMEOUT(playStateOf(control.get()), int(MediaPlayerControl::Playing), timeout);
     QMediaPlayer* player = backendOf(control.get());
+    BackendWatch first(player);
+    control->invoke(MediaPlayerControl::Play);
+    QTRY_VERIFY_WITH_TIMEOUT(first.played(), timeout);
     QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 500, timeout);
 
     control->invoke(MediaPlayerControl::Pause);
@@ -261,8 +300,8 @@ void TestMediaPlayerControl::pauseAndPlayContinue()
 
     BackendWatch watch(player);
     control->invoke(MediaPlayerControl::Play);
-    QTRY_COMPARE_WITH_TIMEOUT(playStateOf(control.get()), int(MediaPlayerControl::Playing), timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= pausedAt + 300, timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.played(), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.now() >= pausedAt + 300, timeout);
     QVERIFY(!watch.positions.isEmpty());
     QVERIFY2(watch.lowestPosition() >= pausedAt - positionSlack, "the track began again instead");
     QCOMPARE(watch.ends, 0);
@@ -303,7 +342,7 @@ void TestMediaPlayerControl::stopRewinds()
 
     BackendWatch watch(player);
     control->invoke(MediaPlayerControl::Play);
-    QTRY_COMPARE_WITH_TIMEOUT(playStateOf(control.get()), int(MediaPlayerControl::Playing), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.played(), timeout);
     QTRY_VERIFY_WITH_TIMEOUT(!watch.positions.isEmpty(), timeout);
     QVERIFY(watch.lowestPosition() < 300);
 }
@@ -317,8 +356,10 @@ void TestMediaPlayerControl::refusesWhatItDoesNotKnow()
     QVERIFY(!control->getProperty(4242).isValid());
     QVERIFY(!control->setProperty(MediaPlayerControl::PlayState, 2));
 
+    BackendWatch watch(backendOf(control.get()));
     control->invoke(MediaPlayerControl::Play);
-    QTRY_COMPARE_WITH_TIMEOUT(playStateOf(control.get()), int(MediaPlayerControl::Playing), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.played(), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.positions.size() >= 2, timeout); // under way, not just loaded
     const QUrl source = backendOf(control.get())->source();
 
     // Calls with the wrong arguments change nothing.
@@ -347,24 +388,27 @@ void TestMediaPlayerControl::unplayableFileIsSilent()
 
     QWidget parent;
     auto control = openedControl(&parent, path);
-    for (int i = 0; i < 20; ++i) {
-        control->invoke(MediaPlayerControl::Play);
-        QTest::qWait(50);
-        QVERIFY(control->getProperty(MediaPlayerControl::PlayState).canConvert<int>());
-        QVERIFY(playStateOf(control.get()) != MediaPlayerControl::Playing);
+    QMediaPlayer* player = backendOf(control.get());
+    {
+        // Asked again and again, as the music watchdog asks; at no change of the backend between
+        // the calls may the control say that it plays.
+        BackendWatch watch(player);
+        for (int i = 0; i < 20; ++i) {
+            control->invoke(MediaPlayerControl::Play);
+            QTest::qWait(50);
+            QVERIFY(control->getProperty(MediaPlayerControl::PlayState).canConvert<int>());
+            QVERIFY(playStateOf(control.get()) != MediaPlayerControl::Playing);
+        }
+        QString states;
+        QDebug(&states) << watch.states;
+        QVERIFY2(!watch.played(), qPrintable("the control answered " + states));
     }
 
     // The next good track plays as usual.
+    BackendWatch watch(player);
     control->invoke(MediaPlayerControl::Open, {QStringLiteral("music\\long.wav")});
     control->invoke(MediaPlayerControl::Play);
-    QMediaPlayer* player = backendOf(control.get());
-    QTRY_VERIFY2_WITH_TIMEOUT(playStateOf(control.get()) == MediaPlayerControl::Playing,
-                              qPrintable(QStringLiteral("status %1, state %2, error %3, position %4")
-                                             .arg(player->mediaStatus())
-                                             .arg(player->playbackState())
-                                             .arg(player->errorString())
-                                             .arg(player->position())),
-                              timeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(watch.played(), qPrintable(describe(player)), timeout);
 }
 
 void TestMediaPlayerControl::openingAgainReadsTheFileAgain()
@@ -377,9 +421,10 @@ void TestMediaPlayerControl::openingAgainReadsTheFileAgain()
     QVERIFY(playStateOf(control.get()) != MediaPlayerControl::Playing);
 
     writeTone(QStringLiteral("music/late.wav"), longTrackMs, 440);
+    BackendWatch watch(backendOf(control.get()));
     control->invoke(MediaPlayerControl::Open, {path});
     control->invoke(MediaPlayerControl::Play);
-    QTRY_COMPARE_WITH_TIMEOUT(playStateOf(control.get()), int(MediaPlayerControl::Playing), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.played(), timeout);
 }
 
 void TestMediaPlayerControl::trackRepeatsWhileMusicIsWanted()
@@ -390,7 +435,7 @@ void TestMediaPlayerControl::trackRepeatsWhileMusicIsWanted()
     QMediaPlayer* player = backendOf(&parent);
     BackendWatch watch(player);
 
-    QTRY_VERIFY_WITH_TIMEOUT(watch.ends >= 3, timeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(watch.ends >= 3, qPrintable(describe(player)), timeout);
 
     track.suspend();
     QTRY_VERIFY_WITH_TIMEOUT(player->playbackState() != QMediaPlayer::PlayingState, timeout);
@@ -417,7 +462,7 @@ void TestMediaPlayerControl::suspendPausesAndResumeContinues()
 
     BackendWatch watch(player);
     track.resume();
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= pausedAt + 300, timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.now() >= pausedAt + 300, timeout);
     QVERIFY(!watch.positions.isEmpty());
     QVERIFY2(watch.lowestPosition() >= pausedAt - positionSlack, "the track began again instead");
     QCOMPARE(watch.ends, 0);
@@ -451,7 +496,7 @@ void TestMediaPlayerControl::startWhilePlayingReplacesTrack()
     track.start(next);
     QCOMPARE(player->source().fileName(), fileName);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->duration() - duration) < 50, timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 300, timeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(watch.now() >= 300, qPrintable(describe(player)), timeout);
     QVERIFY(!watch.positions.isEmpty());
     QVERIFY2(watch.lowestPosition() < 300, "the new track did not start from its beginning");
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);

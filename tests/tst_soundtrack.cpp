@@ -230,12 +230,21 @@ void TestSoundTrack::suspendHoldsTheTrack()
     QTRY_VERIFY_WITH_TIMEOUT(log->count(calls::play) >= 2, 10000);
 
     // Holding the UI thread lets the watchdog hand over a cycle while the music is still
-    // wanted; that cycle runs after suspend and must leave the track paused.
-    QThread::msleep(300);
-    track->suspend();
-    const QStringList atSuspend = log->calls;
-    QTest::qWait(severalCycles);
-    QCOMPARE(log->calls, atSuspend);
+    // wanted; that cycle runs after suspend and must leave the track paused. A loaded machine
+    // may keep the watchdog from handing one over in time: the hold is tried again until a
+    // cycle was handed over during it, which shows as a wake-up of the UI thread after suspend.
+    bool handedOver = false;
+    for (int attempt = 0; attempt < 20 && !handedOver; ++attempt) {
+        track->resume();
+        QThread::msleep(150);
+        track->suspend();
+        const QStringList atSuspend = log->calls;
+        const UiWakeUps wakeUps;
+        QTest::qWait(severalCycles);
+        QCOMPARE(log->calls, atSuspend);
+        handedOver = wakeUps.count > 0;
+    }
+    QVERIFY2(handedOver, "the watchdog never handed over a cycle while the UI thread was held");
 
     // Wanted again, the watchdog takes up its work again.
     track->resume();
@@ -264,7 +273,9 @@ void TestSoundTrack::stopEndsWatchdog()
 void TestSoundTrack::stopDropsCycleAlreadyWaitingForUiThread()
 {
     track->resume();
-    // Holding the UI thread lets the watchdog hand over a cycle that cannot run yet.
+    // Holding the UI thread lets the watchdog hand over a cycle that cannot run yet. Whether it
+    // did cannot be seen from here once stop has closed the gate; a hold too short for a loaded
+    // machine only leaves the case untried in that run, it cannot fail the check.
     QThread::msleep(300);
     track->stop();
     const QStringList atStop = log->calls;

@@ -10,6 +10,27 @@ MediaPlayerControl::Player::Player(QObject* parent)
     , player(parent)
 {
     player.setAudioOutput(&output);
+    QObject::connect(&stillness, &QTimer::timeout, &player, [this] { keepGoing(); });
+    stillness.start(1000);
+}
+
+void MediaPlayerControl::Player::keepGoing()
+{
+    const bool heard = player.playbackState() == QMediaPlayer::PlayingState
+        && (player.mediaStatus() == QMediaPlayer::LoadedMedia
+            || player.mediaStatus() == QMediaPlayer::BufferedMedia);
+    const qint64 position = heard ? player.position() : -1;
+    if (heard && position == lastPosition) {
+        // Only a pipeline built anew forgets what the sink wrote ahead.
+        const QUrl source = player.source();
+        player.setSource({});
+        player.setSource(source);
+        player.setPosition(position);
+        player.play();
+        lastPosition = -1;
+        return;
+    }
+    lastPosition = position;
 }
 
 MediaPlayerControl::MediaPlayerControl(QWidget* parent)

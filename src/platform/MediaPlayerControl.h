@@ -4,6 +4,7 @@
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
+#include <QTimer>
 
 #include <memory>
 
@@ -46,8 +47,17 @@ private:
     // does not wait for it.
     struct Player {
         explicit Player(QObject* parent);
+        void keepGoing();
+
         QAudioOutput output;
         QMediaPlayer player; // declared after its output, so that it goes first
+        // Through a sound server, Qt's GStreamer player now and then leaves a track that was
+        // continued, replaced or started again standing still while it says it plays: its sink
+        // writes the sound far ahead of the server's clock, and nothing is heard for as long as
+        // the machine has been up. Opened again and played on from where it stood, the track is
+        // heard again; the position is looked at every second to find such a track.
+        QTimer stillness;
+        qint64 lastPosition = -1;
     };
 
     void open(const QString& path);

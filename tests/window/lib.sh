@@ -8,6 +8,9 @@
 #
 # Waits are generous (YARVEL_WINDOW_WAIT seconds, 120 by default): the sanitizer builds run
 # several times slower, maybe on two cores.
+#
+# The music is heard through the sound server that the test run starts (PULSE_SERVER, see
+# tests/sound_server.sh), which every game of the tests reaches and is read back with pactl.
 set -euo pipefail
 
 window_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)
@@ -25,6 +28,7 @@ readonly BUTTON_COLUMN=235     # a column of the title picture inside the button
 readonly BUTTERFLY_SIZE=113 BUTTERFLY_OFFSET=53
 
 tmp=""
+own_sink_module=""
 xvfb_pid=""
 desktop=""
 desktop_pid=""
@@ -85,6 +89,7 @@ window_test_cleanup() {
         fi
     fi
     [ -z "$game_pid" ] || stop_process "$game_pid"
+    [ -z "$own_sink_module" ] || pactl unload-module "$own_sink_module"
     [ -z "$desktop_pid" ] || kill -- -"$desktop_pid" 2>/dev/null
     [ -z "$xvfb_pid" ] || stop_process "$xvfb_pid"
     [ -z "$tmp" ] || rm -rf "$tmp"
@@ -106,6 +111,59 @@ wait_until() {
     local what=$1
     shift
     poll "$WAIT" "$@" || fail "gave up after ${WAIT}s waiting for $what"
+}
+
+# ---- the sound server ---------------------------------------------------------------------------
+
+expect_sound_server() {
+    command -v pactl >/dev/null && command -v parec >/dev/null \
+        || fail "pactl or parec is not installed (package pulseaudio-utils)"
+    pactl info >/dev/null 2>&1 \
+        || fail "no sound server at '${PULSE_SERVER:-}' (ctest starts one for the tests that need it)"
+}
+
+# The game's streams as the sound server sees them, one line each: its index, then "playing", or
+# "corked" while the game has paused it.
+game_streams() {
+    pactl list sink-inputs 2>/dev/null | awk -v pid="\"$game_pid\"" '
+        /^Sink Input #/ { if (mine) print number, state; mine = 0; number = substr($3, 2) }
+        /^\tCorked: / { state = $2 == "yes" ? "corked" : "playing" }
+        /^\t\tapplication\.process\.id = / { mine = $3 == pid }
+        END { if (mine) print number, state }'
+}
+
+# The game has one stream, in the given state.
+music_is() { # playing|corked
+    local streams
+    streams=$(game_streams)
+    [ "$(wc -l <<<"$streams")" -eq 1 ] && [ "${streams#* }" = "$1" ]
+}
+
+expect_music() { # playing|corked WHERE
+    poll "$WAIT" music_is "$1" \
+        || fail "after ${WAIT}s the game's music is not $1 $2: its streams are '$(streams_seen)'"
+}
+
+streams_seen() { game_streams | tr '\n' ' '; }
+
+no_game_stream() { [ -z "$(game_streams)" ]; }
+
+# No music is heard from the game: it has no stream, or its stream is paused.
+music_silent() { no_game_stream || music_is corked; }
+
+# What the game plays reaches the sound server: its stream, moved to a null sink of this test's
+# own (the tests share the server and its sink, and play at the same time), leaves sound in that
+# sink's monitor. Two seconds of it are recorded; a track of the game is never that quiet.
+hear_game() {
+    local sink=yarvel_$test_name loudest
+    [ -n "$own_sink_module" ] || own_sink_module=$(pactl load-module module-null-sink "sink_name=$sink") \
+        || fail "cannot make a null sink of the test's own"
+    pactl move-sink-input "$(game_streams | awk '{ print $1 }')" "$sink" \
+        || fail "cannot move the game's stream to the sink $sink"
+    timeout 2 parec --device="$sink.monitor" --raw --format=s16le --channels=1 --rate=22050 \
+        >"$tmp/heard.raw" || [ $? -eq 124 ] || fail "cannot record the monitor of $sink"
+    loudest=$(od -An -v -td2 -w2 "$tmp/heard.raw" | awk '{ a = $1 < 0 ? -$1 : $1; if (a > m) m = a } END { print m + 0 }')
+    [ "$loudest" -ge 1000 ] || fail "the monitor of $sink heard nothing of the game: its loudest sample is $loudest"
 }
 
 # ---- pictures and the screen --------------------------------------------------------------------
@@ -367,17 +425,29 @@ start_game() {
 
 game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 
-# Waits for the game to end by itself, with status 0 and no sanitizer report.
+# Waits for the game to end by itself, with status 0 and no sanitizer report; the sound server
+# keeps no stream of it.
 expect_clean_end() {
     wait_until "the game to end" game_ended
     local status=0
     wait "$game_pid" || status=$?
+    wait_until "the sound server to drop the game's stream" no_game_stream
     game_pid=""
     [ "$status" -eq 0 ] || fail "the game ended with status $status"
     if grep -E 'ERROR: AddressSanitizer|ERROR: LeakSanitizer|WARNING: ThreadSanitizer|runtime error:' \
         "$log" >&2; then
         fail "sanitizer reports in the game's output ($log)"
     fi
+}
+
+# Lines Qt itself prints when there is no sound server.
+readonly QUIET_LINES='^(PulseAudioService: pa_context_connect\(\) failed|qt\.multimedia\.player: Warning: "Failed to connect: Connection refused")$'
+
+# The game's output from OFFSET (a byte offset in the log): nothing but those lines.
+expect_quiet_output() { # [OFFSET]
+    local unexpected
+    unexpected=$(tail -c +$((${1:-0} + 1)) "$log" | grep -vE "$QUIET_LINES" || true)
+    [ -z "$unexpected" ] || fail "the game printed: $unexpected"
 }
 
 # The title menu at its place with its border and buttons, and nothing but the background
@@ -390,11 +460,13 @@ expect_menu_on_background() {
     read_buttons
 }
 
-# Back to the title menu with Esc, then its Exit: the game must end cleanly.
+# Back to the title menu with Esc, which pauses the music, then its Exit: the game must end
+# cleanly.
 esc_and_exit() {
     step="Esc and Exit"
     xdotool key Escape
     expect_menu
+    poll "$WAIT" music_silent || fail "the music plays on under the title menu: '$(streams_seen)'"
     read_buttons
     click_button "$EXIT_BUTTON"
     expect_clean_end

@@ -5,6 +5,10 @@
 # A key pressed with the move that colours a level's last grey cell is ignored, as the closing
 # copies are still coming; in the glade the four boards are finished one at a time, in a
 # different order on every level, and a key pressed after each of the first three is ignored too.
+# The music, on the sound server: the level's track plays with the pointer on a board, and beside
+# it pauses in the bed (the one framed board) but plays on in the field and the glade (boards
+# without a frame want music everywhere); the final track plays wherever the pointer is; the title
+# menu pauses it; nothing is left once the game has ended.
 #
 # Usage, from the build folder: play_course.sh PROGRAM bed|field|glade
 # shellcheck source=lib.sh
@@ -15,6 +19,8 @@ if [ $# -ne 2 ] || [[ $2 != @(bed|field|glade) ]]; then
     exit 2
 fi
 readonly course=$2
+if [ "$course" = bed ]; then beside_board=corked; else beside_board=playing; fi
+readonly beside_board
 
 # A colour of each picture, coloured, that the other three have (next to) none of: the sun's
 # brown outline, the ladybird's red, the fish's blue, the flower's pink.
@@ -138,6 +144,7 @@ colour_level() { # BOARD...
 }
 
 window_test_begin "window_course_$course" "$1"
+expect_sound_server
 start_xvfb 1024x768
 say "Xvfb on $DISPLAY, the game is $program, the course is \"Zennet $course\""
 
@@ -158,7 +165,9 @@ for level in 0 1 2 3 4; do
     step="level $((level + 1))"
     # shellcheck disable=SC2086 # the pointer's place is two numbers
     expect_level "$level" $from
+    expect_music playing "with the pointer on the board after the intro flight"
     park
+    expect_music "$beside_board" "with the pointer beside the boards"
     if [ "$course" = glade ]; then
         # shellcheck disable=SC2086 # the order is a list
         colour_level ${GLADE_ORDERS[level]}
@@ -167,7 +176,8 @@ for level in 0 1 2 3 4; do
     fi
     expect_copies_ended
     check_finished_level "$level"
-    say "ok - $step: pictures ${board_pictures[*]} on beds ${beds[*]}, coloured, closing copies"
+    expect_music playing "beside the finished boards (the final track)"
+    say "ok - $step: pictures ${board_pictures[*]} on beds ${beds[*]}, coloured, closing copies; the music played on the board, $beside_board beside it, the final track after"
     if [ "$level" -lt 4 ]; then
         xdotool key "${LEVEL_KEYS[level]}"
         from="$(pointer_at)"

@@ -7,6 +7,10 @@
 #      the game started as in a Wayland session, where it picks X11 for itself alone: the programs
 #      it opens get the session's own environment.
 #
+# The music is followed on the sound server: none before a course; the level's track playing with
+# the pointer on the board, and heard there; paused beside it and under the title menu; the final
+# track playing wherever the pointer is; nothing left once the game has ended.
+#
 # Usage, from the build folder (music/ and help/ lie there): play_in_window.sh PROGRAM
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -127,6 +131,7 @@ press_for_next_level() { # LEVEL
 window_test_begin window_play "$1"
 [ -f "$build/help/zennets.html" ] || fail "no help/zennets.html in the build folder $build"
 for level in 0 1; do prepare_level "$level"; done
+expect_sound_server
 start_xvfb 1024x768
 say "Xvfb on $DISPLAY, the game is $program"
 
@@ -138,7 +143,8 @@ expect_play_window
 expect_menu
 expect_menu_on_background
 expect_pointer_looks $((SCREEN_W / 2)) $((SCREEN_H / 2))
-say "ok - $step: window \"Yarvel\" at $placement, background, menu at ($MENU_X, $MENU_Y) with six buttons; the desktop's pointer over the menu, none beside it"
+no_game_stream || fail "the game plays something before any course: $(game_streams)"
+say "ok - $step: window \"Yarvel\" at $placement, background, menu at ($MENU_X, $MENU_Y) with six buttons, no music; the desktop's pointer over the menu, none beside it"
 
 step="Esc closes the menu"
 xdotool key Escape
@@ -159,9 +165,14 @@ expect_menu
 read_buttons
 click_button "$BED_BUTTON"
 expect_level_start 0 "$(button_x)" "${button_y[$BED_BUTTON]}"
+expect_music corked "with the pointer beside the board"
+xdotool mousemove $((CELL_X + CELL / 2)) $((CELL_Y + CELL / 2))
+expect_music playing "with the pointer on the board"
+hear_game
 colour_zone "$CELL_X" "$CELL_Y" $((COLUMNS * CELL)) $((ROWS * CELL))
 expect_closing_copies 0 "$tmp/finished-0.png"
-say "ok - $step: one cell coloured by the intro flight, the others by the pointer, closing copies"
+expect_music playing "beside the finished board (the final track)"
+say "ok - $step: one cell coloured by the intro flight, the others by the pointer, closing copies; the track heard on the board, paused beside it, the final track beside it"
 
 step="Backspace with no earlier level"
 xdotool key BackSpace
@@ -187,12 +198,13 @@ say "ok - $step: the first level with its copies, then the second again"
 step="Esc during play"
 xdotool key Escape
 wait_until "the title menu over the level" menu_on_screen
+expect_music corked "under the title menu"
 read_buttons
 xdotool key Escape
 wait_until "the level as it was, once the menu is closed" board_is "$tmp/finished-1.png"
 xdotool key Escape
 wait_until "the title menu again" menu_on_screen
-say "ok - $step: the menu at its place over the level, which stays as it was"
+say "ok - $step: the menu at its place over the level, which stays as it was; the music paused under it"
 
 step="Instructions and Visit site"
 help_url="file://$build/help/zennets.html"
@@ -212,4 +224,4 @@ say "ok - $step: the opener asked for $help_url and $site_url with the session's
 step="Exit"
 click_button "$EXIT_BUTTON"
 expect_clean_end
-say "ok - $step: the game ended with status 0"
+say "ok - $step: the game ended with status 0, no stream of it left on the sound server"

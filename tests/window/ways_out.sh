@@ -7,15 +7,15 @@
 #   start    before any course, the title menu up;
 #   intro    during the intro flight of "Zennet bed", at a random point of it;
 #   closing  while the completed board's closing copies appear (the board coloured by sweeping);
-#   track    mid-level, with the pointer on the board and the level's track playing (as far as
-#            the game goes: no sound server runs under Xvfb, so the player keeps failing and the
-#            music watchdog keeps starting it again).
+#   track    mid-level, with the pointer on the board and the level's track playing, as the
+#            sound server sees it.
 # A way that acts in the menu first brings it up with Esc (the track is then suspended; during the
 # intro flight Esc waits for the flight, and the menu comes once it is over); a way that acts in
 # play at the start first closes the menu with Esc.
 #
-# Every run must end with status 0, within a hang limit, with no sanitizer report and nothing on
-# the game's output but the lines Qt prints about the missing sound server. The time from the
+# Every run must end with status 0, within a hang limit, with no sanitizer report, no stream of it
+# left on the sound server, and nothing on the game's output but the lines Qt prints when it finds
+# no sound server. The time from the
 # exit action to the end of the process is reported (median and worst); in a plain build it must
 # be at most a second. The intro flight holds the UI thread, so an exit asked for during it waits
 # for the flight's end, which may lie more than a second away on a large screen: there the second
@@ -37,10 +37,8 @@ readonly MOMENTS=(start intro closing track)
 readonly PARK_X=60 PARK_Y=60 # a place for the pointer away from the board and the menu
 readonly CELL=120
 
-# Lines Qt itself prints when there is no sound server; anything else on the output fails a run.
-readonly QUIET_LINES='^(PulseAudioService: pa_context_connect\(\) failed|qt\.multimedia\.player: Warning: "Failed to connect: Connection refused")$'
-
 window_test_begin ways_out "$1"
+expect_sound_server
 # LeakSanitizer's tally of the suppressed leaks of the system's libraries is no report.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$window_lib/../lsan.supp}:print_suppressions=0"
 if [[ $(ldd "$program") =~ lib[at]san ]]; then
@@ -194,6 +192,7 @@ reach_track() {
     sweep "${left[@]:0:3}"
     quick_poll "$WAIT" fewer_grey_than $((${#left[@]} - 2)) \
         || fail "the pointer coloured no cells of the board"
+    expect_music playing "with the pointer on the board"
 }
 
 # ---- the ways out --------------------------------------------------------------------------------
@@ -286,13 +285,6 @@ leave() { # WAY
         timed_exit close_play_window
         ;;
     esac
-}
-
-# The game's output of this run: nothing but Qt's lines about the missing sound server.
-expect_quiet_output() { # OFFSET: where this run's output starts in the log
-    local unexpected
-    unexpected=$(tail -c +$(($1 + 1)) "$log" | grep -vE "$QUIET_LINES" || true)
-    [ -z "$unexpected" ] || fail "the game printed: $unexpected"
 }
 
 # ---- the runs ------------------------------------------------------------------------------------
