@@ -11,6 +11,17 @@ MediaPlayerControl::Player::Player(QObject* parent)
 {
     player.setAudioOutput(&output);
     QObject::connect(&stillness, &QTimer::timeout, &player, [this] { keepGoing(); });
+    // A position asked for before the track has loaded is lost: the reopened track is put back
+    // where it stood once it has.
+    QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &player,
+                     [this](QMediaPlayer::MediaStatus status) {
+                         if (resumeAt >= 0
+                             && (status == QMediaPlayer::LoadedMedia
+                                 || status == QMediaPlayer::BufferedMedia)) {
+                             player.setPosition(resumeAt);
+                             resumeAt = -1;
+                         }
+                     });
     stillness.start(1000);
 }
 
@@ -25,12 +36,19 @@ void MediaPlayerControl::Player::keepGoing()
         const QUrl source = player.source();
         player.setSource({});
         player.setSource(source);
-        player.setPosition(position);
+        resumeAt = position;
         player.play();
         lastPosition = -1;
         return;
     }
     lastPosition = position;
+}
+
+void MediaPlayerControl::Player::openTrack(const QUrl& source)
+{
+    resumeAt = -1;
+    lastPosition = -1;
+    player.setSource(source);
 }
 
 MediaPlayerControl::MediaPlayerControl(QWidget* parent)
@@ -87,7 +105,7 @@ void MediaPlayerControl::open(const QString& path)
         source = QUrl::fromLocalFile(QFileInfo(local).absoluteFilePath());
     if (!media)
         media = std::make_unique<Player>(this);
-    media->player.setSource(source);
+    media->openTrack(source);
 }
 
 MediaPlayerControl::PlayStateValue MediaPlayerControl::playState() const

@@ -48,6 +48,8 @@ private:
     struct Player {
         explicit Player(QObject* parent);
         void keepGoing();
+        // A new track, from its beginning.
+        void openTrack(const QUrl& source);
 
         QAudioOutput output;
         QMediaPlayer player; // declared after its output, so that it goes first
@@ -58,6 +60,7 @@ private:
         // heard again; the position is looked at every second to find such a track.
         QTimer stillness;
         qint64 lastPosition = -1;
+        qint64 resumeAt = -1; // where a reopened track goes on, once it has loaded; -1: none
     };
 
     void open(const QString& path);

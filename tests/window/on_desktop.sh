@@ -201,14 +201,21 @@ for ((y = BOARD_Y + 8; y < BOARD_Y + FRAME_H; y += 24)); do
     done
 done
 [ "${#moves[@]}" -gt 0 ] || fail "no part of the board lies beside the menu"
-xdotool "${moves[@]}" click 1 mousemove "$PARK_X" "$PARK_Y"
+expect_music corked "under the menu"
+xdotool "${moves[@]}" click 1
+# Nothing to wait for: the music must simply stay paused while the pointer rests there.
+for _ in $(seq 8); do
+    music_is corked || fail "the music plays with the pointer on the board beside the menu: $(streams_seen)"
+    sleep 0.25
+done
+xdotool mousemove "$PARK_X" "$PARK_Y"
 # The game takes Esc after the moves: once the menu has closed, it has seen them all.
 xdotool key Escape
 wait_until "the menu to close" menu_gone
 shot "$screen"
 same_beside_menu "$tmp/before.png" "$screen" \
     || fail "the board beside the menu changed under the pointer while the menu was up"
-say "ok - $step: $((${#moves[@]} / 3)) moves and a click changed nothing"
+say "ok - $step: $((${#moves[@]} / 3)) moves and a click changed nothing, the music stayed paused"
 
 step="Alt+F4 during play"
 park
