@@ -213,7 +213,7 @@ into_menu() {
         # The copies last a second or two: they are looked for as soon as the top of the title
         # picture shows, before the slower check of the whole picture.
         quick_poll 5 menu_top_shown || fail "no title menu after Esc"
-        quick_poll 5 copies_behind_menu || fail "the closing copies were over before the menu came"
+        quick_poll 5 copies_behind_menu || missed_moment=yes
     fi
     expect_menu
 }
@@ -303,17 +303,25 @@ for ((run = 1; run <= runs; run++)); do
     way=${WAYS[(run - 1) % ${#WAYS[@]}]}
     moment=${MOMENTS[(run - 1) / ${#WAYS[@]} % ${#MOMENTS[@]}]}
     step="run $run: $way at $moment"
-    xdotool mousemove "$PARK_X" "$PARK_Y"
-    offset=$(stat -c %s "$log")
-    start_game
-    wait_until 'the play window "Yarvel"' find_play_window
-    expect_menu
-    [ "${#button_y[@]}" -eq 6 ] || read_buttons
-    [ -n "${menu_top_sum:-}" ] || menu_top_sum=$(menu_top)
-    "reach_$moment"
-    leave "$way"
-    expect_clean_end
-    expect_quiet_output "$offset"
+    # The closing copies last a second or two, and on a loaded machine the title menu may come
+    # after them: the run is then tried again, and fails only when they are over every time.
+    for try in 1 2 3; do
+        missed_moment=""
+        xdotool mousemove "$PARK_X" "$PARK_Y"
+        offset=$(stat -c %s "$log")
+        start_game
+        wait_until 'the play window "Yarvel"' find_play_window
+        expect_menu
+        [ "${#button_y[@]}" -eq 6 ] || read_buttons
+        [ -n "${menu_top_sum:-}" ] || menu_top_sum=$(menu_top)
+        "reach_$moment"
+        leave "$way"
+        expect_clean_end
+        expect_quiet_output "$offset"
+        [ -n "$missed_moment" ] || break
+        say "run $run, try $try: the closing copies were over before the menu came"
+    done
+    [ -z "$missed_moment" ] || fail "the closing copies were over before the menu came, in three tries"
     if [ -n "$exit_limit_ms" ] && [ "$after_flight_ms" -gt "$exit_limit_ms" ]; then
         fail "the game took $after_flight_ms ms to end (more than $exit_limit_ms ms)"
     fi
