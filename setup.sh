@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkgconf qt6-base-dev qt6-multimedia-dev libgl-dev libx11-dev
-          libxcb1-dev libxcb-xinerama0-dev fonts-dejavu-core
+          libxcb1-dev libxcb-xinerama0-dev libxcb-xkb-dev fonts-dejavu-core
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 # The real-window tests: an X server of their own (Xvfb, or Xorg whose dummy monitors are outputs
 # of their own), driven and read back, and two ordinary desktops (a window manager with its panel)

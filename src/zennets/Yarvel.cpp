@@ -1,5 +1,6 @@
 #include "zennets/Yarvel.h"
 
+#include "platform/HeldKeys.h"
 #include "platform/WindowManager.h"
 #include "util/EmptyCursor.h"
 #include "util/SoundTrack.h"
@@ -92,6 +93,7 @@ int Yarvel::main(int argc, char* argv[])
     std::vector<char*> arguments = platform::chooseWindowSystem(argc, argv);
     int count = static_cast<int>(arguments.size()) - 1;
     QApplication display(count, arguments.data());
+    platform::sendReleasesOnlyWhenLetGo();
     int status = 1;
     // Whatever ends the event loop, the play window goes before the program ends, and with it
     // the canvas's clean-up.
