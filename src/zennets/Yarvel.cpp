@@ -1,5 +1,6 @@
 #include "zennets/Yarvel.h"
 
+#include "platform/DisplayCheck.h"
 #include "platform/HeldKeys.h"
 #include "platform/WindowManager.h"
 #include "util/EmptyCursor.h"
@@ -91,6 +92,10 @@ Yarvel* Yarvel::openPlayWindow(platform::ControlFactory controls)
 int Yarvel::main(int argc, char* argv[])
 {
     std::vector<char*> arguments = platform::chooseWindowSystem(argc, argv);
+    if (const std::string failure = platform::unreachableDisplay(arguments); !failure.empty()) {
+        std::fprintf(stderr, "yarvel: %s\n", failure.c_str());
+        return 1;
+    }
     int count = static_cast<int>(arguments.size()) - 1;
     QApplication display(count, arguments.data());
     platform::sendReleasesOnlyWhenLetGo();
