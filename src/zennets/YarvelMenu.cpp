@@ -171,7 +171,7 @@ void YarvelMenu::paintEvent(QPaintEvent*)
 void YarvelMenu::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->isAutoRepeat())
-        return;
+        return; // a held key acts once, when it is let go (see platform/HeldKeys.h)
     if (event->key() == Qt::Key_Escape) {
         disposeWindow(parentWidget());
         giveBackKeys();

@@ -15,7 +15,7 @@ namespace mirvelo::zennets {
 void Yarvel::ZennetsKeyListener::keyReleased(const QKeyEvent& e)
 {
     if (e.isAutoRepeat())
-        return; // a held key acts once, when it is let go
+        return; // a held key acts once, when it is let go (see platform/HeldKeys.h)
     if (e.key() == Qt::Key_Escape) {
         yarvel.gameSound->suspend();
         try {
