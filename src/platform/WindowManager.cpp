@@ -177,6 +177,19 @@ WindowManager WindowManager::find()
 void WindowManager::showFullScreen(QWidget& window, const QRect& desktop) const
 {
     window.setGeometry(desktop);
+    askFullScreen(window);
+    // A window manager may take the state away while another program is in use, and one that
+    // tiles its windows does not give it back when the game is chosen again: the game asks
+    // again each time it becomes the program in use without it.
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &window,
+                     [this_ = *this, &window](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive && !window.isFullScreen())
+                             this_.askFullScreen(window);
+                     });
+}
+
+void WindowManager::askFullScreen(QWidget& window) const
+{
     window.showFullScreen();
 #ifdef YARVEL_X11
     // The one request the toolkit has no words for: full screen over the monitors at the
