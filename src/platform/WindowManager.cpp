@@ -222,6 +222,10 @@ void WindowManager::showAbove(QWidget& window) const
     // window is made kept above; later the flag is switched on the window itself, as switched
     // on the widget the toolkit would hide the window and make it anew.
     window.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The play window is not for resizing. Said so, it keeps its size under a window manager
+    // that tiles the others: i3 gives a window of one size its own place and size, over every
+    // monitor, where it would tile it on one of them, the boards running on past it.
+    window.setFixedSize(window.size());
     window.show();
     QWindow* handle = window.windowHandle();
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, handle,

@@ -40,8 +40,8 @@ public:
     // without the state; only when coversDesktop().
     void showFullScreen(QWidget& window, const QRect& desktop) const;
 
-    // Shows the window at its own bounds, kept above the panels while the game is the program
-    // in use, where a window manager runs.
+    // Shows the window at its own bounds, of a fixed size and kept above the panels while the
+    // game is the program in use, where a window manager runs.
     void showAbove(QWidget& window) const;
 
 private:

@@ -5,10 +5,10 @@
 # program chosen takes the state away from it and shows; once the game is chosen again as a task
 # list does, it covers every pixel again, the bar included, with the menu on top and the keys.
 #
-# On two monitors, where i3 offers no spanning and tiles the play window on one monitor, the
-# title menu, read back from the screen, shows whole and centred on the part of the play window
-# that shows, and the game is played from there: a course starts, Esc brings the menu back at its
-# place, Exit ends the game.
+# On two monitors, which i3 does not span with a full-screen window, the title menu, read back
+# from the screen, shows whole and centred in the play window, and the game is played from there:
+# a course starts with its board whole on the screen, Esc brings the menu back at its place, Exit
+# ends the game.
 #
 # Usage, from the build folder: on_tiling_desktop.sh PROGRAM MONITOR... (MONITOR as WxH, side by
 # side; several run on an Xorg server whose monitors are outputs of their own, as i3 wants them.)
@@ -22,6 +22,7 @@ fi
 
 readonly OTHER_TITLE="Another program"
 readonly TITLE_SKY="134,203,247"
+readonly BOARD_FRAME="10,137,22"
 
 # i3 with its bar, from a configuration of the test's own: i3's defaults and a bar whose status
 # line is a word, written until the bar has gone. Returns once i3 has named itself on the root
@@ -179,9 +180,18 @@ else
     read -r x y <<<"$(pointer_at)"
     butterfly_at "$x" "$y" || fail "the pointer is at ($x, $y) after the intro flight, the butterfly is not"
     park
+    # The bed's framed board, (w/4, h/4, w/2, h/2) of the desktop on the canvas, its outline
+    # covering both end columns and rows: each edge on the screen.
+    read -r left top _ _ <<<"$(area_of "$window")"
+    for edge in "$((SCREEN_W / 4)) $((SCREEN_H / 2))" "$((SCREEN_W * 3 / 4)) $((SCREEN_H / 2))" \
+        "$((SCREEN_W / 2)) $((SCREEN_H / 4))" "$((SCREEN_W / 2)) $((SCREEN_H * 3 / 4))"; do
+        read -r x y <<<"$edge"
+        [ "$(pixel "$screen" $((left + 2 + x)) $((top + 2 + y)))" = "$BOARD_FRAME" ] \
+            || fail "no frame of the board at ($((left + 2 + x)), $((top + 2 + y))) on the screen"
+    done
     xdotool key Escape
     expect_menu_whole
-    say "ok - $step: the pointer on the butterfly at ($x, $y) after the flight, and it follows; Esc brings the menu back at ($MENU_X, $MENU_Y)"
+    say "ok - $step: the pointer on the butterfly after the flight, and it follows; the board whole on the screen; Esc brings the menu back at ($MENU_X, $MENU_Y)"
 fi
 
 expect_exit_ends_game
