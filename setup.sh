@@ -8,11 +8,12 @@ PACKAGES=(cmake g++ make pkgconf qt6-base-dev qt6-multimedia-dev libgl-dev libx1
           libxcb1-dev libxcb-xinerama0-dev libxcb-xkb-dev fonts-dejavu-core
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 # The real-window tests: an X server of their own (Xvfb, or Xorg whose dummy monitors are outputs
-# of their own), driven and read back, and two ordinary desktops (a window manager with its panel)
-# to run the game on. A sound server of the tests' own, to hear the music through (pactl and
-# parec read it back).
+# of their own), driven and read back, and ordinary desktops to run the game on: two window
+# managers with their panels, and a tiling one with its bar (i3), beside another program
+# (zenity). A sound server of the tests' own, to hear the music through (pactl and parec read it
+# back).
 TEST_PACKAGES=(xvfb xdotool imagemagick x11-apps x11-utils xauth libxfixes-dev
-               xfwm4 xfce4-panel openbox tint2 dbus-x11
+               xfwm4 xfce4-panel openbox tint2 i3-wm zenity dbus-x11
                xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
                pulseaudio pulseaudio-utils)
 

@@ -118,6 +118,8 @@ private slots:
     void centredOnTheDisplay();
     void centredOnOtherDisplays_data();
     void centredOnOtherDisplays();
+    void centredOnThePartTheWindowShows_data();
+    void centredOnThePartTheWindowShows();
     void showsSixButtonsInAColumn();
     void paintsTheTitlePicture();
     void everyShowingBuildsANewMenu();
@@ -322,6 +324,53 @@ void TestMenu::centredOnOtherDisplays()
     const QByteArray output = run.readAll();
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
     QVERIFY2(output.contains("PASS   : TestMenu::centredOnTheDisplay()"), output.constData());
+}
+
+void TestMenu::centredOnThePartTheWindowShows_data()
+{
+    QTest::addColumn<QRect>("given");     // the play window's place and size as a window manager gives it
+    QTest::addColumn<bool>("openedAfter"); // the menu opened once the window has it, not before
+    QTest::addColumn<QPoint>("expected");  // the menu's frame on the canvas, 2 pixels in from the window's edge
+
+    // On the 1024 x 768 display the play window asks for (-2, -2, 1028, 772).
+    QTest::newRow("one monitor of the desktop") << QRect(0, 0, 804, 604) << false << QPoint(149, 99);
+    QTest::newRow("one monitor, the menu opened there") << QRect(0, 0, 804, 604) << true << QPoint(149, 99);
+    QTest::newRow("below a bar") << QRect(0, 19, 1028, 753) << false << QPoint(261, 173);
+    QTest::newRow("narrower than the menu") << QRect(0, 0, 404, 704) << false << QPoint(0, 149);
+    QTest::newRow("lower than the menu") << QRect(0, 0, 704, 304) << true << QPoint(99, 0);
+    QTest::newRow("the whole desktop again") << QRect(-2, -2, 1028, 772) << false << QPoint(261, 183);
+    QTest::newRow("larger than the desktop") << QRect(-2, -2, 1228, 972) << false << QPoint(261, 183);
+}
+
+// A window manager that tiles its windows gives the play window less than the desktop it asked
+// for, one monitor of several, and may change that while the menu shows: the menu is centred on
+// the part of the canvas that shows, whole where it fits; beyond the desktop's size the canvas
+// adds nothing.
+void TestMenu::centredOnThePartTheWindowShows()
+{
+    QFETCH(QRect, given);
+    QFETCH(bool, openedAfter);
+    QFETCH(QPoint, expected);
+
+    PlayWindow play;
+    if (!openedAfter) {
+        YarvelMenu::showMenu(*play.yarvel);
+        QVERIFY(shownMenu(play));
+        // The place it starts from, on the whole desktop.
+        QCOMPARE(play.yarvel->mapFrom(play.window, shownMenu(play)->pos()), QPoint(261, 183));
+        // First somewhere else than the case's place, as a window manager may place a window
+        // twice.
+        play.window->setGeometry(300, 200, 600, 500);
+        QTRY_COMPARE(play.yarvel->size(), QSize(596, 496));
+    }
+    play.window->setGeometry(given);
+    QTRY_COMPARE(play.yarvel->size(), given.size() - QSize(4, 4));
+    if (openedAfter)
+        YarvelMenu::showMenu(*play.yarvel);
+    QWidget* frame = shownMenu(play);
+    QVERIFY(frame);
+    QTRY_COMPARE(play.yarvel->mapFrom(play.window, frame->pos()), expected);
+    QCOMPARE(frame->size(), QSize(502, 402));
 }
 
 void TestMenu::showsSixButtonsInAColumn()

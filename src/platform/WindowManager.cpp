@@ -177,6 +177,19 @@ WindowManager WindowManager::find()
 void WindowManager::showFullScreen(QWidget& window, const QRect& desktop) const
 {
     window.setGeometry(desktop);
+    askFullScreen(window);
+    // A window manager may take the state away while another program is in use, and one that
+    // tiles its windows does not give it back when the game is chosen again: the game asks
+    // again each time it becomes the program in use without it.
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &window,
+                     [this_ = *this, &window](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive && !window.isFullScreen())
+                             this_.askFullScreen(window);
+                     });
+}
+
+void WindowManager::askFullScreen(QWidget& window) const
+{
     window.showFullScreen();
 #ifdef YARVEL_X11
     // The one request the toolkit has no words for: full screen over the monitors at the
@@ -209,6 +222,10 @@ void WindowManager::showAbove(QWidget& window) const
     // window is made kept above; later the flag is switched on the window itself, as switched
     // on the widget the toolkit would hide the window and make it anew.
     window.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The play window is not for resizing. Said so, it keeps its size under a window manager
+    // that tiles the others: i3 gives a window of one size its own place and size, over every
+    // monitor, where it would tile it on one of them, the boards running on past it.
+    window.setFixedSize(window.size());
     window.show();
     QWindow* handle = window.windowHandle();
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, handle,

@@ -36,14 +36,18 @@ public:
     bool coversDesktop() const { return fullScreen && (spanning || monitors <= 1); }
 
     // Shows the window full screen over the whole desktop, whose bounds it takes until the
-    // window manager has placed it; only when coversDesktop().
+    // window manager has placed it, and again whenever the game becomes the program in use
+    // without the state; only when coversDesktop().
     void showFullScreen(QWidget& window, const QRect& desktop) const;
 
-    // Shows the window at its own bounds, kept above the panels while the game is the program
-    // in use, where a window manager runs.
+    // Shows the window at its own bounds, of a fixed size and kept above the panels while the
+    // game is the program in use, where a window manager runs.
     void showAbove(QWidget& window) const;
 
 private:
+    // Asks the window manager for the full-screen state over every monitor.
+    void askFullScreen(QWidget& window) const;
+
     bool runs = false;
     bool fullScreen = false;
     bool spanning = false;

@@ -45,6 +45,20 @@ public:
         yarvel.installEventFilter(this);
     }
 
+    // Centred on the rectangle of the display's size at (0, 0), where the play canvas begins.
+    // A window manager that tiles its windows gives the play window less than it asked for,
+    // one monitor of several, say: there the menu is centred on the part of the canvas that
+    // the play window shows, so that it shows whole.
+    void place()
+    {
+        const QSize bounds = QGuiApplication::primaryScreen()->virtualGeometry().size();
+        const QSize shown = bounds.boundedTo(yarvel.size());
+        const int h = std::min(height(), shown.height());
+        const int w = std::min(width(), shown.width());
+        const QPoint place((shown.width() - w) / 2, (shown.height() - h) / 2);
+        move(yarvel.mapTo(yarvel.window(), place));
+    }
+
 protected:
     // Painted here rather than set as the frame's palette: the buttons would inherit a new
     // palette with every showing, and the style keeps the pictures of drawn buttons by palette,
@@ -62,6 +76,9 @@ protected:
         if (!isVisible())
             return false;
         switch (event->type()) {
+        case QEvent::Resize:
+            place();
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -147,12 +164,7 @@ void YarvelMenu::showMenu(Yarvel& yarvel)
     menu->move(1, 1);
     frame->resize(menu->width() + 2, menu->height() + 2);
 
-    // Centred on the rectangle of the display's size at (0, 0), where the play canvas begins.
-    const QRect bounds = QGuiApplication::primaryScreen()->virtualGeometry();
-    const int h = std::min(frame->height(), bounds.height());
-    const int w = std::min(frame->width(), bounds.width());
-    const QPoint place((bounds.width() - w) / 2, (bounds.height() - h) / 2);
-    frame->move(yarvel.mapTo(yarvel.window(), place));
+    frame->place();
     frame->raise();
     frame->show();
     // The keys go to the menu at once, to its first button as a new window would give them; in
