@@ -6,7 +6,8 @@
 # for itself). The moments:
 #   start    before any course, the title menu up;
 #   intro    during the intro flight of "Zennet bed", at a random point of it;
-#   closing  while the completed board's closing copies appear (the board coloured by sweeping);
+#   closing  while the completed board's closing copies appear (the board coloured by sweeping, all
+#            but a cell under the title menu's place, which the way out colours as it begins);
 #   track    mid-level, with the pointer on the board and the level's track playing, as the
 #            sound server sees it.
 # A way that acts in the menu first brings it up with Esc (the track is then suspended; during the
