@@ -37,7 +37,7 @@ hold() {
     for ((i = ${#keys[@]} - 1; i >= 0; i--)); do released+=(keyup "${keys[i]}"); done
     before=$(whole_screen)
     for i in "${keys[@]}"; do xdotool keydown "$i"; done
-    peek -watch 50 "$HOLD_SECONDS" 0 0 "$SCREEN_W" "$SCREEN_H" >"$tmp/held" \
+    peek --watch 50 "$HOLD_SECONDS" 0 0 "$SCREEN_W" "$SCREEN_H" >"$tmp/held" \
         || { xdotool "${released[@]}"; fail "cannot read the screen while ${keys[*]} was held down"; }
     if game_ended; then
         xdotool "${released[@]}"

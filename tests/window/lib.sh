@@ -730,8 +730,9 @@ sweep() {
 # touch_up X Y W H [KEY]: moves the pointer onto each patch of grey left in the zone until none is
 # left: to the patch's middle, and when that was tried before (it may lie where a coloured cell
 # overlaps the grey one and takes the pointer), to a random point of its box. With a KEY, one patch
-# at a time, each move followed at once by the KEY: the move that colours the last grey cell is
-# followed by the key within milliseconds, long before that board's closing copies end.
+# at a time, each move sent together with the KEY while the game is held still: the move that
+# colours the last grey cell and the key reach it as one, so that it handles the key before that
+# board's closing copies can end, however busy the machine.
 touch_up() {
     local patches x y left top width height moves
     local -A tried=()
@@ -749,9 +750,19 @@ touch_up() {
             moves+=(mousemove "$x" "$y" sleep 0.05 ${5:+key "$5"})
             [ -z "${5:-}" ] || break
         done <<<"$patches"
-        xdotool "${moves[@]}"
+        ${5:+with_game_held} xdotool "${moves[@]}"
     done
     fail "grey pictures left in the zone ($*) after 40 rounds: $(wc -l <<<"$patches") patches"
+}
+
+# with_game_held COMMAND...: runs COMMAND with the game stopped; what it sends the game waits in
+# order in the game's connection, and the game takes it all at once when it goes on.
+with_game_held() {
+    local status=0
+    kill -STOP "$game_pid"
+    "$@" || status=$?
+    kill -CONT "$game_pid"
+    return "$status"
 }
 
 # colour_zone X Y W H [ROWS [KEY]]: sweeps the zone (only its first ROWS rows of 48 pixels when

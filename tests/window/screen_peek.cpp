@@ -5,13 +5,18 @@
 //   screen_peek X Y W H [X Y W H]...   prints a checksum of each rectangle's pixels, one a line:
 //                                      two readings of one rectangle print the same number only
 //                                      if it looked the same both times
-//   screen_peek -watch MS SECONDS X Y W H
+//   screen_peek --changed MS X Y W H [X Y W H]...
+//                                      reads the rectangles, and again MS milliseconds later;
+//                                      prints "changed" if any of them changed meanwhile, else
+//                                      "same"
+//   screen_peek --watch MS SECONDS X Y W H
 //                                      reads the rectangle every MS milliseconds for SECONDS and
 //                                      prints each reading's checksum, one a line: a process
 //                                      started for every reading would take far longer than MS
 //                                      on a busy machine
 // Many rectangles in one call are read over one connection, which is much quicker than a call
-// for each.
+// for each: on a busy machine starting a program and connecting to the server take a good part
+// of a second.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -21,8 +26,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
+
+struct Part {
+    int x, y;
+    unsigned width, height;
+};
 
 // The test's X server has 24-bit TrueColor screens: red, green and blue are bytes of the pixel.
 std::uint64_t checksum(XImage* image, unsigned width, unsigned height)
@@ -30,7 +41,8 @@ std::uint64_t checksum(XImage* image, unsigned width, unsigned height)
     // Pixels of 32 bits in this machine's byte order are read straight from the image: the same
     // values as XGetPixel gives, many times quicker over a whole screen.
     const std::uint32_t one = 1;
-    const bool ownOrder = (*reinterpret_cast<const unsigned char*>(&one) == 1) == (image->byte_order == LSBFirst);
+    const bool ownOrder =
+        (*reinterpret_cast<const unsigned char*>(&one) == 1) == (image->byte_order == LSBFirst);
     const bool direct = image->bits_per_pixel == 32 && ownOrder;
     std::uint64_t sum = 14695981039346656037ull; // FNV-1a
     for (unsigned row = 0; row < height; ++row) {
@@ -48,33 +60,43 @@ std::uint64_t checksum(XImage* image, unsigned width, unsigned height)
     return sum;
 }
 
-bool printPart(Display* display, int x, int y, unsigned width, unsigned height, bool onePixel)
+// Reads a part of the screen into its checksum, or into its first pixel's colour.
+bool readPart(Display* display, const Part& part, bool onePixel, unsigned long& value)
 {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes,
-                              ZPixmap);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), part.x, part.y, part.width,
+                              part.height, AllPlanes, ZPixmap);
     if (!image) {
-        std::fprintf(stderr, "screen_peek: cannot read %ux%u at (%d, %d)\n", width, height, x, y);
+        std::fprintf(stderr, "screen_peek: cannot read %ux%u at (%d, %d)\n", part.width,
+                     part.height, part.x, part.y);
         return false;
     }
-    if (onePixel) {
-        const unsigned long pixel = XGetPixel(image, 0, 0);
-        std::printf("%lu,%lu,%lu\n", (pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
-    } else {
-        std::printf("%016llx\n", static_cast<unsigned long long>(checksum(image, width, height)));
-    }
+    value = onePixel ? XGetPixel(image, 0, 0) : checksum(image, part.width, part.height);
     XDestroyImage(image);
     return true;
 }
 
-// Reads the rectangle every `every` until `seconds` have passed, a checksum a line.
-bool watch(Display* display, std::chrono::milliseconds every, std::chrono::seconds seconds, int x,
-           int y, unsigned width, unsigned height)
+bool readParts(Display* display, const std::vector<Part>& parts, bool onePixel,
+               std::vector<unsigned long>& values)
+{
+    values.resize(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!readPart(display, parts[i], onePixel, values[i]))
+            return false;
+    }
+    return true;
+}
+
+// Reads the part every `every` until `seconds` have passed, a checksum a line.
+bool watch(Display* display, std::chrono::milliseconds every, std::chrono::seconds seconds,
+           const Part& part)
 {
     const auto end = std::chrono::steady_clock::now() + seconds;
     while (std::chrono::steady_clock::now() < end) {
         const auto next = std::chrono::steady_clock::now() + every;
-        if (!printPart(display, x, y, width, height, false))
+        unsigned long sum = 0;
+        if (!readPart(display, part, false, sum))
             return false;
+        std::printf("%016llx\n", static_cast<unsigned long long>(sum));
         std::fflush(stdout);
         std::this_thread::sleep_until(next);
     }
@@ -85,31 +107,48 @@ bool watch(Display* display, std::chrono::milliseconds every, std::chrono::secon
 
 int main(int argc, char* argv[])
 {
-    const bool watching = argc == 8 && std::strcmp(argv[1], "-watch") == 0;
-    const bool onePixel = argc == 3;
-    if (!watching && !onePixel && (argc < 5 || (argc - 1) % 4 != 0)) {
-        std::fprintf(stderr, "usage: %s X Y | %s X Y W H [X Y W H]... | %s -watch MS SECONDS X Y W H\n",
+    const bool changed = argc > 1 && std::strcmp(argv[1], "--changed") == 0;
+    const bool watching = argc == 8 && std::strcmp(argv[1], "--watch") == 0;
+    const int first = watching ? 4 : changed ? 3 : 1;
+    const bool onePixel = !changed && !watching && argc == 3;
+    if (!onePixel && (argc < first + 4 || (argc - first) % 4 != 0)) {
+        std::fprintf(stderr,
+                     "usage: %s X Y | %s [--changed MS] X Y W H [X Y W H]... | %s --watch MS "
+                     "SECONDS X Y W H\n",
                      argv[0], argv[0], argv[0]);
         return 2;
+    }
+    std::vector<Part> parts;
+    for (int arg = first; arg < argc; arg += onePixel ? 2 : 4) {
+        parts.push_back({std::atoi(argv[arg]), std::atoi(argv[arg + 1]),
+                         onePixel ? 1 : unsigned(std::strtoul(argv[arg + 2], nullptr, 10)),
+                         onePixel ? 1 : unsigned(std::strtoul(argv[arg + 3], nullptr, 10))});
     }
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "screen_peek: cannot open the display\n");
         return 1;
     }
-    if (watching) {
-        const bool read = watch(display, std::chrono::milliseconds(std::atoi(argv[2])),
-                                std::chrono::seconds(std::atoi(argv[3])), std::atoi(argv[4]),
-                                std::atoi(argv[5]), std::strtoul(argv[6], nullptr, 10),
-                                std::strtoul(argv[7], nullptr, 10));
-        XCloseDisplay(display);
-        return read ? 0 : 1;
-    }
     bool read = true;
-    for (int arg = 1; read && arg < argc; arg += onePixel ? 2 : 4) {
-        read = printPart(display, std::atoi(argv[arg]), std::atoi(argv[arg + 1]),
-                         onePixel ? 1 : std::strtoul(argv[arg + 2], nullptr, 10),
-                         onePixel ? 1 : std::strtoul(argv[arg + 3], nullptr, 10), onePixel);
+    std::vector<unsigned long> values;
+    if (watching) {
+        read = watch(display, std::chrono::milliseconds(std::atoi(argv[2])),
+                     std::chrono::seconds(std::atoi(argv[3])), parts.front());
+    } else {
+        read = readParts(display, parts, onePixel, values);
+    }
+    if (read && changed) {
+        std::vector<unsigned long> later;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+        read = readParts(display, parts, false, later);
+        if (read)
+            std::printf("%s\n", later == values ? "same" : "changed");
+    } else if (read && onePixel) {
+        const unsigned long pixel = values[0];
+        std::printf("%lu,%lu,%lu\n", (pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
+    } else if (read && !watching) {
+        for (const unsigned long sum : values)
+            std::printf("%016llx\n", static_cast<unsigned long long>(sum));
     }
     XCloseDisplay(display);
     return read ? 0 : 1;

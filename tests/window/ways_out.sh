@@ -6,7 +6,8 @@
 # for itself). The moments:
 #   start    before any course, the title menu up;
 #   intro    during the intro flight of "Zennet bed", at a random point of it;
-#   closing  while the completed board's closing copies appear (the board coloured by sweeping);
+#   closing  while the completed board's closing copies appear (the board coloured by sweeping, all
+#            but a cell under the title menu's place, which the way out colours as it begins);
 #   track    mid-level, with the pointer on the board and the level's track playing, as the
 #            sound server sees it.
 # A way that acts in the menu first brings it up with Esc (the track is then suspended; during the
@@ -36,6 +37,7 @@ readonly WAYS=(exit alt-f4-in-menu alt-f4-in-play close-in-play close-in-menu)
 readonly MOMENTS=(start intro closing track)
 readonly PARK_X=60 PARK_Y=60 # a place for the pointer away from the board and the menu
 readonly CELL=120
+readonly TRIES=4 # runs of a moment that passes, before a run that misses it every time fails
 
 window_test_begin ways_out "$1"
 expect_sound_server
@@ -116,31 +118,64 @@ fewer_grey_than() { # COUNT
     [ "$(grey_cells | wc -l)" -lt "$1" ]
 }
 
-none_grey() { [ -z "$(grey_cells)" ]; }
-
-board_changing() {
-    local before
-    before=$(peek "$BED_X" "$BED_Y" "$BED_W" "$BED_H")
-    sleep 0.05
-    [ "$(peek "$BED_X" "$BED_Y" "$BED_W" "$BED_H")" != "$before" ]
-}
-
-# The parts of the board around the title menu, which covers its middle.
+# The parts of the board around the title menu, which covers its middle, as peek takes them.
 board_around_menu() {
-    peek "$BED_X" "$BED_Y" "$BED_W" $((MENU_Y - BED_Y)) \
+    echo "$BED_X" "$BED_Y" "$BED_W" $((MENU_Y - BED_Y)) \
         "$BED_X" "$MENU_Y" $((MENU_X - BED_X)) "$MENU_H" \
         $((MENU_X + MENU_W)) "$MENU_Y" $((BED_X + BED_W - MENU_X - MENU_W)) "$MENU_H" \
         "$BED_X" $((MENU_Y + MENU_H)) "$BED_W" $((BED_Y + BED_H - MENU_Y - MENU_H))
 }
 
-copies_behind_menu() {
-    local before
-    before=$(board_around_menu)
-    sleep 0.05
-    [ "$(board_around_menu)" != "$before" ]
+# The cells that the title menu covers when it shows.
+cells_under_menu() {
+    local index x y
+    for ((index = 0; index < COLUMNS * ROWS; index++)); do
+        read -r x y < <(cell_centre "$index")
+        if ((x - CELL / 2 >= MENU_X && x + CELL / 2 <= MENU_X + MENU_W \
+            && y - CELL / 2 >= MENU_Y && y + CELL / 2 <= MENU_Y + MENU_H)); then
+            echo "$index"
+        fi
+    done
+}
+
+# The board around the menu's place changes: closing copies are coming. Nothing else changes
+# there once every cell around it is coloured, with or without the menu up.
+copies_coming() {
+    # shellcheck disable=SC2046 # the parts are numbers
+    [ "$(peek --changed 50 $(board_around_menu))" = changed ]
+}
+
+# The pixels of the bed's own colour on the board around the menu's place. The closing copies
+# cover much of the bed; cells turning from grey to coloured, and the butterfly, little of it.
+bed_pixels() {
+    shot "$screen"
+    convert "$screen" -fill black \
+        -draw "rectangle $MENU_X,$MENU_Y,$((MENU_X + MENU_W - 1)),$((MENU_Y + MENU_H - 1))" \
+        "$tmp/beside-menu.png"
+    colour_count "$tmp/beside-menu.png" "$BED_X" "$BED_Y" "$BED_W" "$BED_H" "${BED_COLOURS[0]}" 0
+}
+
+# The copies lie on the board: a third of the bed seen after the intro flight is covered.
+copies_laid() { [ "$(bed_pixels)" -lt $((bed_after_flight * 2 / 3)) ]; }
+
+# The butterfly shows at (X, Y), off the board and the menu: an empty square of its size, at the
+# top right of the screen, reads differently.
+butterfly_shows_at() { # X Y
+    # shellcheck disable=SC2046 # the squares are numbers
+    [ "$(peek $(butterfly_square "$1" "$2") $((SCREEN_W - BUTTERFLY_SIZE - 8)) 8 "$BUTTERFLY_SIZE" "$BUTTERFLY_SIZE" | uniq | wc -l)" -eq 2 ]
 }
 
 # ---- reaching each moment ------------------------------------------------------------------------
+#
+# The intro flight and the closing copies last a second or two, and on a loaded machine the test
+# may come too late for them. A run that finds its moment over, the flight ended or the copies all
+# laid, notes it and goes on to its end as any run does; it is then tried again, and fails only
+# when it has missed its moment in each of TRIES tries. What no late test explains, such as a
+# completed board that gets no copies, fails at once.
+
+missed() { # WHAT
+    [ -n "$missed_moment" ] || missed_moment=$1
+}
 
 # Chooses "Zennet bed" and waits for its board, which the intro flight paints as it sets off.
 choose_bed() {
@@ -154,8 +189,9 @@ choose_bed() {
 # pointer is where the click left it, the flight is still under way.
 in_flight() { [ "$(pointer_at)" = "$click_x $click_y" ]; }
 
-expect_in_flight() { # WHAT
-    in_flight || fail "the intro flight was over before $1 (the test was too slow to catch it)"
+# Seen after an action, the flight under way proves that the action came during it.
+check_in_flight() { # WHAT
+    in_flight || missed "the intro flight was over $1"
 }
 
 reach_start() { :; }
@@ -163,24 +199,56 @@ reach_start() { :; }
 reach_intro() {
     choose_bed
     sleep "0.$((RANDOM % 5))" # somewhere along the flight
-    expect_in_flight "the moment was reached"
+    check_in_flight "before the moment was reached"
 }
 
+# Colours every cell but one that the title menu covers when it shows, and leaves that one grey
+# (last_cell) for the way out to colour as it begins: the closing copies begin then, just before
+# the test looks for them.
 reach_closing() {
     choose_bed
     wait_until "the intro flight to end" pointer_moved_from "$click_x" "$click_y"
     learn_grey
-    local _ left
-    for _ in 1 2 3 4 5; do
-        mapfile -t left < <(grey_cells)
+    bed_after_flight=$(bed_pixels)
+    local round left
+    last_cell=$(grey_cells | grep -xF -f <(cells_under_menu) | tail -n 1 || true)
+    [ -n "$last_cell" ] || fail "no grey cell under the menu's place after the intro flight"
+    for round in 1 2 3 4 5; do
+        mapfile -t left < <(grey_cells | grep -vxF "$last_cell")
         [ "${#left[@]}" -gt 0 ] || break
         sweep "${left[@]}"
-        # Off the board the butterfly hides no cell; a slow build may still be colouring.
-        xdotool mousemove "$PARK_X" "$PARK_Y"
-        quick_poll 5 none_grey && break
+        # Off the board the butterfly hides no cell, and once it shows there the game has dealt
+        # with every move of the sweep. Each round parks it somewhere else, where it was not.
+        local park_y=$((PARK_Y + round % 2 * 150))
+        xdotool mousemove "$PARK_X" "$park_y"
+        quick_poll "$WAIT" butterfly_shows_at "$PARK_X" "$park_y" \
+            || fail "the butterfly did not follow the pointer to ($PARK_X, $park_y)"
+        quick_poll 5 only_last_grey && break # a slow build may still be colouring
     done
-    none_grey || fail "cells still grey after five sweeps: $(grey_cells | tr '\n' ' ')"
-    quick_poll 5 board_changing || fail "no closing copies appear on the completed board"
+    only_last_grey || fail "cells still grey after five sweeps: $(grey_cells | tr '\n' ' ') (cell $last_cell left for last)"
+}
+
+only_last_grey() { [ "$(grey_cells)" = "$last_cell" ]; }
+
+# The move that colours the last grey cell, sent with the given keys. The butterfly stays on the
+# cell, inside the menu's place.
+finish_board() { # [KEY...]
+    local x y
+    read -r x y < <(cell_centre "$last_cell")
+    xdotool mousemove "$x" "$y" ${1:+key "$@"}
+}
+
+# Copies coming around the menu's place are the moment; copies laid there and over are a moment
+# missed; a board that gets none fails.
+expect_copies() {
+    quick_poll "$WAIT" copies_coming_or_laid \
+        || fail "no closing copies appear on the completed board: around the menu's place its bed shows $(bed_pixels) pixels, $bed_after_flight after the intro flight"
+}
+
+copies_coming_or_laid() {
+    copies_coming && return 0
+    copies_laid || return 1
+    missed "the closing copies were all laid before the test looked"
 }
 
 reach_track() {
@@ -203,30 +271,43 @@ menu_gone() { [ "$(peek $((MENU_X + 101)) $((MENU_Y + 101)))" = "$BACKGROUND" ];
 menu_top() { peek $((MENU_X + 1)) $((MENU_Y + 1)) 500 150; }
 menu_top_shown() { [ "$(menu_top)" = "$menu_top_sum" ]; }
 
-# A way out through the title menu brings it up with Esc, unless it is up already.
+# A way out through the title menu brings it up with Esc, unless it is up already. At the closing
+# the Esc comes with the move that completes the board, and the copies are looked for as soon as
+# the top of the title picture shows, before the slower check of the whole picture.
 into_menu() {
-    if [ "$moment" != start ]; then
+    case $moment in
+    intro)
         xdotool key Escape
-        [ "$moment" != intro ] || expect_in_flight "Esc was pressed"
-    fi
-    if [ "$moment" = closing ]; then
-        # The copies last a second or two: they are looked for as soon as the top of the title
-        # picture shows, before the slower check of the whole picture.
-        quick_poll 5 menu_top_shown || fail "no title menu after Esc"
-        quick_poll 5 copies_behind_menu || missed_moment=yes
-    fi
+        check_in_flight "when Esc was pressed"
+        ;;
+    closing)
+        finish_board Escape
+        quick_poll "$WAIT" menu_top_shown || fail "no title menu after Esc"
+        expect_copies
+        ;;
+    track) xdotool key Escape ;;
+    esac
     expect_menu
 }
 
-# A way out in play closes the menu first at the start; during the flight it must still be on.
+# A way out in play closes the menu first at the start, and completes the board at the closing.
 into_play() {
     case $moment in
     start)
         xdotool key Escape
         wait_until "the title menu to close" menu_gone
         ;;
-    intro) expect_in_flight "the exit" ;;
+    closing)
+        finish_board
+        expect_copies
+        ;;
     esac
+}
+
+# During the flight the exit must come while it is still under way.
+exit_in_play() { # COMMAND...
+    timed_exit "$@"
+    [ "$moment" != intro ] || [ -n "$flight_after_exit" ] || missed "the intro flight was over when the exit came"
 }
 
 # Alt+F4 as a person presses it: F4 let go while Alt is still held (the game acts on release).
@@ -236,14 +317,17 @@ f4_and_release_alt() { xdotool key F4 keyup Alt_L; }
 
 # Times the command that exits: from just before it to the process's end (elapsed_ms), and from
 # the later of that start and the end of an intro flight under way to the process's end
-# (after_flight_ms).
+# (after_flight_ms). flight_after_exit tells whether the flight was seen under way after the
+# command.
 timed_exit() { # COMMAND...
     local started=${EPOCHREALTIME/./}
     "$@"
     local now=${EPOCHREALTIME/./} flight_seen=$started
+    flight_after_exit=""
     while kill -0 "$game_pid" 2>/dev/null; do
         if [ "$moment" = intro ] && in_flight; then
             flight_seen=${EPOCHREALTIME/./}
+            flight_after_exit=yes
         fi
         if [ $((now - started)) -gt $((hang_limit * 1000000)) ]; then
             if command -v gdb >/dev/null; then
@@ -274,11 +358,11 @@ leave() { # WAY
     alt-f4-in-play)
         into_play
         press_alt
-        timed_exit f4_and_release_alt
+        exit_in_play f4_and_release_alt
         ;;
     close-in-play)
         into_play
-        timed_exit close_play_window
+        exit_in_play close_play_window
         ;;
     close-in-menu)
         into_menu
@@ -303,9 +387,7 @@ for ((run = 1; run <= runs; run++)); do
     way=${WAYS[(run - 1) % ${#WAYS[@]}]}
     moment=${MOMENTS[(run - 1) / ${#WAYS[@]} % ${#MOMENTS[@]}]}
     step="run $run: $way at $moment"
-    # The closing copies last a second or two, and on a loaded machine the title menu may come
-    # after them: the run is then tried again, and fails only when they are over every time.
-    for try in 1 2 3; do
+    for ((try = 1; try <= TRIES; try++)); do
         missed_moment=""
         xdotool mousemove "$PARK_X" "$PARK_Y"
         offset=$(stat -c %s "$log")
@@ -319,9 +401,10 @@ for ((run = 1; run <= runs; run++)); do
         expect_clean_end
         expect_quiet_output "$offset"
         [ -n "$missed_moment" ] || break
-        say "run $run, try $try: the closing copies were over before the menu came"
+        say "run $run, try $try: $missed_moment; tried again"
     done
-    [ -z "$missed_moment" ] || fail "the closing copies were over before the menu came, in three tries"
+    [ -z "$missed_moment" ] \
+        || fail "in each of $TRIES tries the test came too late for its moment, the last time: $missed_moment"
     if [ -n "$exit_limit_ms" ] && [ "$after_flight_ms" -gt "$exit_limit_ms" ]; then
         fail "the game took $after_flight_ms ms to end (more than $exit_limit_ms ms)"
     fi
