@@ -38,7 +38,7 @@ readonly PARK_X=60 PARK_Y=60 # a place for the pointer away from the board and t
 readonly CELL=120
 
 window_test_begin ways_out "$1"
-expect_sound_server
+start_sound_server
 # LeakSanitizer's tally of the suppressed leaks of the system's libraries is no report.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$window_lib/../lsan.supp}:print_suppressions=0"
 if [[ $(ldd "$program") =~ lib[at]san ]]; then
