@@ -191,6 +191,7 @@ expect_heard() {
     read -r share windows <<<"$(heard_share "$sink" "$LISTEN_S")"
     [ "$share" -ge "$HEARD_SHARE" ] \
         || fail "the music is not heard $1: sound in $share % of $windows windows of 50 ms on the default sink $sink (at least $HEARD_SHARE %), the game's streams '$(streams_seen)'"
+    say "heard $1: sound in $share % of $windows windows of 50 ms on $sink"
 }
 
 # expect_unheard WHERE: nothing of the game is heard on the default sink (at most a window or two).

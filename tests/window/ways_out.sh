@@ -8,7 +8,7 @@
 #   intro    during the intro flight of "Zennet bed", at a random point of it;
 #   closing  while the completed board's closing copies appear (the board coloured by sweeping);
 #   track    mid-level, with the pointer on the board and the level's track playing, as the
-#            sound server sees it.
+#            sound server sees it, and heard on its output.
 # A way that acts in the menu first brings it up with Esc (the track is then suspended; during the
 # intro flight Esc waits for the flight, and the menu comes once it is over); a way that acts in
 # play at the start first closes the menu with Esc.
@@ -193,6 +193,7 @@ reach_track() {
     quick_poll "$WAIT" fewer_grey_than $((${#left[@]} - 2)) \
         || fail "the pointer coloured no cells of the board"
     expect_music playing "with the pointer on the board"
+    expect_heard "with the pointer on the board"
 }
 
 # ---- the ways out --------------------------------------------------------------------------------
