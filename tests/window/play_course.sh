@@ -6,11 +6,11 @@
 # copies are still coming; in the glade the four boards are finished one at a time, in a
 # different order on every level, and a key pressed after each of the first three is ignored too.
 # The music, on a sound server of the test's own: the level's track plays and is heard with the
-# pointer on a board, and beside
-# it pauses in the bed (the one framed board) but plays on in the field and the glade (boards
-# without a frame want music everywhere); the final track plays wherever the pointer is; the title
-# menu pauses it; nothing is left once the game has ended. Heard means recorded from the sink's
-# monitor, with sound most of the time: a stream may play and still be silent.
+# pointer on a board, and beside it pauses in the bed (the one framed board) but plays on in the
+# field and the glade (boards without a frame want music everywhere); the final track plays and is
+# heard wherever the pointer is; the title menu pauses it; nothing is left once the game has
+# ended. Heard means recorded from the sink's monitor, with sound most of the time: a stream may
+# play and still be silent.
 #
 # Usage, from the build folder: play_course.sh PROGRAM bed|field|glade
 # shellcheck source=lib.sh
