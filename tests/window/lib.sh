@@ -167,10 +167,11 @@ music_silent() { no_game_stream || music_is corked; }
 # Hearing the game: a recording of a sink's monitor is cut into windows of 50 ms, and a window
 # has sound when its RMS reaches HEARD_LEVEL (of 32767). The game's tracks have sound in over 97 %
 # of such windows, but the final one, 3 s long, in 91 %: its last quarter second fades out. On
-# repeat, with a gap at each new start, it keeps 80 % and more while a start takes under half a
-# second; a stream that plays but is silent much of the time, or plays on another sink, stays
-# below HEARD_SHARE %.
-readonly HEARD_LEVEL=100 HEARD_SHARE=70 LISTEN_S=5
+# repeat, with a gap of a quarter second at each new start, it keeps some 83 %; a recording of a
+# few seconds may catch one gap more or less, and is made long enough (REPEATS_S) to hold three
+# starts at most. A stream that plays but is silent much of the time, or plays on another sink,
+# stays below HEARD_SHARE %.
+readonly HEARD_LEVEL=100 HEARD_SHARE=70 LISTEN_S=4 REPEATS_S=8
 
 # heard_share SINK SECONDS: records SECONDS of the sink's monitor; prints the share (whole %) of
 # its windows of 50 ms that have sound, and the number of windows.
@@ -183,12 +184,12 @@ heard_share() {
         END { printf "%d %d\n", windows ? 100 * loud / windows : 0, windows }'
 }
 
-# expect_heard WHERE: the game is heard on the sound server's default sink of the moment, in at
-# least HEARD_SHARE % of LISTEN_S seconds.
+# expect_heard WHERE [SECONDS]: the game is heard on the sound server's default sink of the
+# moment, in at least HEARD_SHARE % of SECONDS (LISTEN_S unless given).
 expect_heard() {
     local sink share windows
     sink=$(pactl get-default-sink) || fail "no default sink on the sound server"
-    read -r share windows <<<"$(heard_share "$sink" "$LISTEN_S")"
+    read -r share windows <<<"$(heard_share "$sink" "${2:-$LISTEN_S}")"
     [ "$share" -ge "$HEARD_SHARE" ] \
         || fail "the music is not heard $1: sound in $share % of $windows windows of 50 ms on the default sink $sink (at least $HEARD_SHARE %), the game's streams '$(streams_seen)'"
     say "heard $1: sound in $share % of $windows windows of 50 ms on $sink"

@@ -180,7 +180,7 @@ for level in 0 1 2 3 4; do
     expect_copies_ended
     check_finished_level "$level"
     expect_music playing "beside the finished boards (the final track)"
-    expect_heard "beside the finished boards (the final track)"
+    expect_heard "beside the finished boards (the final track)" "$REPEATS_S"
     say "ok - $step: pictures ${board_pictures[*]} on beds ${beds[*]}, coloured, closing copies; the music heard on the board, $beside_board beside it, the final track heard after"
     if [ "$level" -lt 4 ]; then
         xdotool key "${LEVEL_KEYS[level]}"

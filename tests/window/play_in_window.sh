@@ -173,7 +173,7 @@ expect_heard "with the pointer on the board"
 colour_zone "$CELL_X" "$CELL_Y" $((COLUMNS * CELL)) $((ROWS * CELL))
 expect_closing_copies 0 "$tmp/finished-0.png"
 expect_music playing "beside the finished board (the final track)"
-expect_heard "beside the finished board (the final track)"
+expect_heard "beside the finished board (the final track)" "$REPEATS_S"
 say "ok - $step: one cell coloured by the intro flight, the others by the pointer, closing copies; the track heard on the board, paused beside it, the final track heard beside it"
 
 step="Backspace with no earlier level"

@@ -138,7 +138,7 @@ wait "$churn_pid" || true
 default_is "$main_sink" || fail "the devices' changes left $(pactl get-default-sink) the default output"
 game_ended && fail "the game ended while devices came and went during the closing"
 expect_music playing "beside the finished board (the final track)"
-expect_heard "on $main_sink after the closing (the final track)"
+expect_heard "on $main_sink after the closing (the final track)" "$REPEATS_S"
 say "ok - $step: the game played on, the final track heard on $main_sink"
 
 step="Esc and Exit after the devices' changes"
