@@ -185,14 +185,22 @@ heard_share() {
 }
 
 # expect_heard WHERE [SECONDS]: the game is heard on the sound server's default sink of the
-# moment, in at least HEARD_SHARE % of SECONDS (LISTEN_S unless given).
+# moment, in at least HEARD_SHARE % of SECONDS (LISTEN_S unless given). A machine loaded far beyond
+# its cores can starve the game's sound for a second (seen in the ThreadSanitizer build at a load
+# of 40 on 8 cores, right after its stream was moved to another sink), so a recording that falls
+# short is made once more; a fault keeps the music silent, or silent much of the time, in both.
 expect_heard() {
-    local sink share windows
+    local sink share windows heard=""
     sink=$(pactl get-default-sink) || fail "no default sink on the sound server"
-    read -r share windows <<<"$(heard_share "$sink" "${2:-$LISTEN_S}")"
-    [ "$share" -ge "$HEARD_SHARE" ] \
-        || fail "the music is not heard $1: sound in $share % of $windows windows of 50 ms on the default sink $sink (at least $HEARD_SHARE %), the game's streams '$(streams_seen)'"
-    say "heard $1: sound in $share % of $windows windows of 50 ms on $sink"
+    for _ in 1 2; do
+        read -r share windows <<<"$(heard_share "$sink" "${2:-$LISTEN_S}")"
+        heard+="${heard:+, then }$share % of $windows"
+        if [ "$share" -ge "$HEARD_SHARE" ]; then
+            say "heard $1: sound in $heard windows of 50 ms on $sink"
+            return 0
+        fi
+    done
+    fail "the music is not heard $1: sound in $heard windows of 50 ms on the default sink $sink (at least $HEARD_SHARE %), the game's streams '$(streams_seen)'"
 }
 
 # expect_unheard WHERE: nothing of the game is heard on the default sink (at most a window or two).
