@@ -171,6 +171,7 @@ music_silent() { no_game_stream || music_is corked; }
 # few seconds may catch one gap more or less, and is made long enough (REPEATS_S) to hold three
 # starts at most. A stream that plays but is silent much of the time, or plays on another sink,
 # stays below HEARD_SHARE %.
+# shellcheck disable=SC2034 # REPEATS_S serves the tests that source this file
 readonly HEARD_LEVEL=100 HEARD_SHARE=70 LISTEN_S=4 REPEATS_S=8
 
 # heard_share SINK SECONDS: records SECONDS of the sink's monitor; prints the share (whole %) of
