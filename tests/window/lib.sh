@@ -168,11 +168,12 @@ music_silent() { no_game_stream || music_is corked; }
 # has sound when its RMS reaches HEARD_LEVEL (of 32767). The game's tracks have sound in over 97 %
 # of such windows, but the final one, 3 s long, in 91 %: its last quarter second fades out. On
 # repeat, with a gap of a quarter second at each new start, it keeps some 83 %; a recording of a
-# few seconds may catch one gap more or less, and is made long enough (REPEATS_S) to hold three
-# starts at most. A stream that plays but is silent much of the time, or plays on another sink,
-# stays below HEARD_SHARE %.
+# few seconds may catch one gap more or less, so it is heard for REPEATS_S, four times its length.
+# A stream that plays but is silent much of the time, or plays on another sink, stays below
+# HEARD_SHARE %: a player that took seconds to start the final track again was heard in 27 % of
+# 40 s, but in 82 % of the 8 s after a level's end, where it had started it again at once.
 # shellcheck disable=SC2034 # REPEATS_S serves the tests that source this file
-readonly HEARD_LEVEL=100 HEARD_SHARE=70 LISTEN_S=4 REPEATS_S=8
+readonly HEARD_LEVEL=100 HEARD_SHARE=70 LISTEN_S=4 REPEATS_S=12
 
 # heard_share SINK SECONDS: records SECONDS of the sink's monitor; prints the share (whole %) of
 # its windows of 50 ms that have sound, and the number of windows.
