@@ -189,12 +189,15 @@ heard_share() {
 # expect_heard WHERE [SECONDS]: the game is heard on the sound server's default sink of the
 # moment, in at least HEARD_SHARE % of SECONDS (LISTEN_S unless given). A machine loaded far beyond
 # its cores can starve the game's sound for a second (seen in the ThreadSanitizer build at a load
-# of 40 on 8 cores, right after its stream was moved to another sink), so a recording that falls
-# short is made once more; a fault keeps the music silent, or silent much of the time, in both.
+# of 40 on 8 cores, right after its stream was moved to another sink), a quarter of LISTEN_S: so
+# a short recording that falls short is made once more, and a fault keeps the music silent, or
+# silent much of the time, in both. A longer one stays above the line through such a second and
+# is made once: a player slow to start the final track again may sound right in one of two.
 expect_heard() {
-    local sink share windows heard=""
+    local sink share windows heard="" tries=2 try
+    [ $# -lt 2 ] || tries=1
     sink=$(pactl get-default-sink) || fail "no default sink on the sound server"
-    for _ in 1 2; do
+    for ((try = 1; try <= tries; try++)); do
         read -r share windows <<<"$(heard_share "$sink" "${2:-$LISTEN_S}")"
         heard+="${heard:+, then }$share % of $windows"
         if [ "$share" -ge "$HEARD_SHARE" ]; then
