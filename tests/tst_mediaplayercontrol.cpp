@@ -9,6 +9,7 @@
 #include "util/SoundTrack.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -280,6 +281,21 @@ std::optional<Gap> gapAfter(const Recording& recording, qsizetype from, const Sw
     if (!before || !after)
         return std::nullopt;
     return Gap{*before, *after};
+}
+
+// Whether the condition comes true within the time, judged by the clock: the conditions that
+// ask the sound server take a while to answer on a loaded machine, and a count of waits (as
+// QTRY_VERIFY keeps) would stretch far beyond it.
+template<typename Condition>
+bool eventually(Condition condition, int milliseconds = timeout)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
 }
 
 int playStateOf(Control* control)
@@ -572,7 +588,7 @@ void TestMediaPlayerControl::pauseCorksAndPlayContinues()
 
     control->invoke(MediaPlayerControl::Pause);
     QCOMPARE(playStateOf(control.get()), int(MediaPlayerControl::Paused));
-    QTRY_COMPARE_WITH_TIMEOUT(ourStreams().corked, 1, timeout);
+    QVERIFY2(eventually([] { return ourStreams().corked == 1; }), "the server never corked the stream");
     QCOMPARE(ourStreams().count, 1);
     awaitSilence(0.5);
     QCOMPARE(playStateOf(control.get()), int(MediaPlayerControl::Paused));
@@ -580,7 +596,7 @@ void TestMediaPlayerControl::pauseCorksAndPlayContinues()
     StateLog log(control.get());
     control->invoke(MediaPlayerControl::Play);
     QTRY_COMPARE_WITH_TIMEOUT(playStateOf(control.get()), int(MediaPlayerControl::Playing), timeout);
-    QTRY_COMPARE_WITH_TIMEOUT(ourStreams().corked, 0, timeout);
+    QVERIFY2(eventually([] { return ourStreams().corked == 0; }), "the server kept the stream corked");
     awaitPlace(longTrack, 1.5, playing);
     const auto gap = gapAfter(*recording, playing, longTrack, 0.4);
     QVERIFY2(gap, "no pause heard");
@@ -778,7 +794,7 @@ void TestMediaPlayerControl::trackRepeatsWhileMusicIsWanted()
         }
         return count;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(beginnings() >= 3, timeout);
+    QVERIFY2(eventually([&] { return beginnings() >= 3; }), "the track was not heard again and again");
 
     track.suspend();
     awaitSilence(2 * shortTrack.milliseconds / 1000.0 + 0.5);
@@ -793,7 +809,7 @@ void TestMediaPlayerControl::suspendPausesAndResumeContinues()
     const qsizetype playing = awaitPlace(longTrack, 1.0);
 
     track.suspend();
-    QTRY_COMPARE_WITH_TIMEOUT(ourStreams().corked, 1, timeout);
+    QVERIFY2(eventually([] { return ourStreams().corked == 1; }), "the server never corked the stream");
     awaitSilence(0.5);
 
     track.resume();
@@ -837,7 +853,7 @@ void TestMediaPlayerControl::startWhilePlayingReplacesTrack()
         }
         return false;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(began(), "the new track did not start from its beginning", timeout);
+    QVERIFY2(eventually(began), "the new track did not start from its beginning");
     awaitPlace(sweep, 0.5, beginning);
     QVERIFY(track.isPlaing());
     // The first track no more.
@@ -881,7 +897,7 @@ void TestMediaPlayerControl::destroyingParentSilencesMusic()
     awaitPlace(longTrack, 0.3);
 
     parent.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(ourStreams().count, 0, timeout);
+    QVERIFY2(eventually([] { return ourStreams().count == 0; }), "the server kept the stream");
     awaitSilence(0.5);
     QVERIFY(track.isPlaing());
 }
