@@ -4,9 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake g++ make pkgconf qt6-base-dev qt6-multimedia-dev libgl-dev libx11-dev
+PACKAGES=(cmake g++ make pkgconf qt6-base-dev libgstreamer1.0-dev libgl-dev libx11-dev
           libxcb1-dev libxcb-xinerama0-dev libxcb-xkb-dev fonts-dejavu-core
-          gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
+          gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio)
 # The real-window tests: an X server of their own (Xvfb, or Xorg whose dummy monitors are outputs
 # of their own), driven and read back, and ordinary desktops to run the game on: two window
 # managers with their panels, and a tiling one with its bar (i3), beside another program
@@ -55,10 +55,7 @@ case "${1:-play}" in
         build build-asan -DYARVEL_SANITIZE=address
         run_tests build-asan
         build build-tsan -DYARVEL_SANITIZE=thread
-        # Slowed down by the sanitizer, Qt 6.4's GStreamer player can deadlock while it opens a
-        # track (its own lock against GStreamer's streaming thread; seen in about one run in
-        # sixteen, never without the sanitizer): a test that hangs there gets one more run.
-        run_tests build-tsan --repeat until-pass:2
+        run_tests build-tsan
         build build
         run_tests build
         ;;

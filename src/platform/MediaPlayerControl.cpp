@@ -5,52 +5,6 @@
 
 namespace mirvelo::platform {
 
-MediaPlayerControl::Player::Player(QObject* parent)
-    : output(parent)
-    , player(parent)
-{
-    player.setAudioOutput(&output);
-    QObject::connect(&stillness, &QTimer::timeout, &player, [this] { keepGoing(); });
-    // A position asked for before the track has loaded is lost: the reopened track is put back
-    // where it stood once it has.
-    QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &player,
-                     [this](QMediaPlayer::MediaStatus status) {
-                         if (resumeAt >= 0
-                             && (status == QMediaPlayer::LoadedMedia
-                                 || status == QMediaPlayer::BufferedMedia)) {
-                             player.setPosition(resumeAt);
-                             resumeAt = -1;
-                         }
-                     });
-    stillness.start(1000);
-}
-
-void MediaPlayerControl::Player::keepGoing()
-{
-    const bool heard = player.playbackState() == QMediaPlayer::PlayingState
-        && (player.mediaStatus() == QMediaPlayer::LoadedMedia
-            || player.mediaStatus() == QMediaPlayer::BufferedMedia);
-    const qint64 position = heard ? player.position() : -1;
-    if (heard && position == lastPosition) {
-        // Only a pipeline built anew forgets what the sink wrote ahead.
-        const QUrl source = player.source();
-        player.setSource({});
-        player.setSource(source);
-        resumeAt = position;
-        player.play();
-        lastPosition = -1;
-        return;
-    }
-    lastPosition = position;
-}
-
-void MediaPlayerControl::Player::openTrack(const QUrl& source)
-{
-    resumeAt = -1;
-    lastPosition = -1;
-    player.setSource(source);
-}
-
 MediaPlayerControl::MediaPlayerControl(QWidget* parent)
     : Control(parent)
 {
@@ -69,13 +23,13 @@ QVariant MediaPlayerControl::invoke(int id, const QVariantList& args)
         return {};
     switch (id) {
     case Play:
-        media->player.play();
+        media->play();
         break;
     case Pause:
-        media->player.pause();
+        media->pause();
         break;
     case Stop:
-        media->player.stop();
+        media->stop();
         break;
     default:
         break;
@@ -100,40 +54,29 @@ void MediaPlayerControl::open(const QString& path)
     QString local = path;
     local.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // Resolved now, against the working directory of this moment, as the player's callers expect.
-    QUrl source;
+    QByteArray uri;
     if (!local.isEmpty())
-        source = QUrl::fromLocalFile(QFileInfo(local).absoluteFilePath());
+        uri = QUrl::fromLocalFile(QFileInfo(local).absoluteFilePath()).toEncoded();
     if (!media)
-        media = std::make_unique<Player>(this);
-    media->openTrack(source);
+        media = std::make_unique<TrackPlayer>();
+    media->open(uri);
 }
 
 MediaPlayerControl::PlayStateValue MediaPlayerControl::playState() const
 {
     if (!media)
         return Stopped;
-    const QMediaPlayer& player = media->player;
-    switch (player.playbackState()) {
-    case QMediaPlayer::StoppedState:
+    switch (media->state()) {
+    case TrackPlayer::State::Stopped:
         return Stopped;
-    case QMediaPlayer::PausedState:
+    case TrackPlayer::State::Paused:
         return Paused;
-    case QMediaPlayer::PlayingState:
-        break;
-    }
-    // Qt stays in the playing state while it loads, and also for a file that it could not
-    // load: every error leaves the track invalid.
-    switch (player.mediaStatus()) {
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferingMedia:
-    case QMediaPlayer::BufferedMedia:
+    case TrackPlayer::State::Playing:
         return Playing;
-    case QMediaPlayer::LoadingMedia:
-    case QMediaPlayer::StalledMedia:
+    case TrackPlayer::State::Waiting:
         return Waiting;
-    default:
-        return Stopped;
     }
+    return Stopped;
 }
 
 } // namespace mirvelo::platform

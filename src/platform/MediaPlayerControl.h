@@ -2,9 +2,7 @@
 
 #include "platform/Control.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
-#include <QTimer>
+#include "platform/TrackPlayer.h"
 
 #include <memory>
 
@@ -12,7 +10,7 @@ namespace mirvelo::platform {
 
 // Our media-player control: opens one sound file at a time and plays, pauses and stops it,
 // answering by dispatch number like the control that the music player was written against.
-// It lives on the UI thread and is only ever called there.
+// It lives on the UI thread and is only ever called there; no call waits for the sound system.
 class MediaPlayerControl : public Control {
     Q_OBJECT
 public:
@@ -42,31 +40,12 @@ public:
     bool setProperty(int id, const QVariant& value) override;
 
 private:
-    // Qt's player brings up the sound system (GStreamer and the audio devices), which takes a
-    // good part of the game's start: it is made when the first track is opened, so the window
-    // does not wait for it.
-    struct Player {
-        explicit Player(QObject* parent);
-        void keepGoing();
-        // A new track, from its beginning.
-        void openTrack(const QUrl& source);
-
-        QAudioOutput output;
-        QMediaPlayer player; // declared after its output, so that it goes first
-        // Through a sound server, Qt's GStreamer player now and then leaves a track that was
-        // continued, replaced or started again standing still while it says it plays: its sink
-        // writes the sound far ahead of the server's clock, and nothing is heard for as long as
-        // the machine has been up. Opened again and played on from where it stood, the track is
-        // heard again; the position is looked at every second to find such a track.
-        QTimer stillness;
-        qint64 lastPosition = -1;
-        qint64 resumeAt = -1; // where a reopened track goes on, once it has loaded; -1: none
-    };
-
     void open(const QString& path);
     PlayStateValue playState() const;
 
-    std::unique_ptr<Player> media; // none until the first track
+    // GStreamer is brought up with the first track, so that the game's window does not wait
+    // for it.
+    std::unique_ptr<TrackPlayer> media; // none until the first track
 };
 
 } // namespace mirvelo::platform

@@ -9,8 +9,9 @@
 # Waits are generous (YARVEL_WINDOW_WAIT seconds, 120 by default): the sanitizer builds run
 # several times slower, maybe on two cores.
 #
-# The music is heard through the sound server that the test run starts (PULSE_SERVER, see
-# tests/sound_server.sh), which every game of the tests reaches and is read back with pactl.
+# A test that plays music starts a sound server of its own (start_sound_server): the game's
+# stream is read back with pactl and heard by recording the sink's monitor. The sinks a test adds,
+# moves or removes so reach no other test's game.
 set -euo pipefail
 
 window_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)
@@ -28,7 +29,7 @@ readonly BUTTON_COLUMN=235     # a column of the title picture inside the button
 readonly BUTTERFLY_SIZE=113 BUTTERFLY_OFFSET=53
 
 tmp=""
-own_sink_module=""
+sound_server=""
 xvfb_pid=""
 desktop=""
 desktop_pid=""
@@ -89,7 +90,7 @@ window_test_cleanup() {
         fi
     fi
     [ -z "$game_pid" ] || stop_process "$game_pid"
-    [ -z "$own_sink_module" ] || pactl unload-module "$own_sink_module"
+    stop_sound_server
     [ -z "$desktop_pid" ] || kill -- -"$desktop_pid" 2>/dev/null
     [ -z "$xvfb_pid" ] || stop_process "$xvfb_pid"
     [ -z "$tmp" ] || rm -rf "$tmp"
@@ -115,11 +116,23 @@ wait_until() {
 
 # ---- the sound server ---------------------------------------------------------------------------
 
-expect_sound_server() {
+# A sound server of the test's own (tests/sound_server.sh, in $tmp/sound), for the game and for
+# pactl and parec here: PULSE_SERVER and PULSE_CLIENTCONFIG name it. Ended with the test, also
+# when it fails.
+start_sound_server() {
     command -v pactl >/dev/null && command -v parec >/dev/null \
         || fail "pactl or parec is not installed (package pulseaudio-utils)"
-    pactl info >/dev/null 2>&1 \
-        || fail "no sound server at '${PULSE_SERVER:-}' (ctest starts one for the tests that need it)"
+    sound_server=$tmp/sound
+    bash "$window_lib/../sound_server.sh" start "$sound_server" >"$tmp/sound-server.out" 2>&1 \
+        || fail "cannot start a sound server of the test's own: $(cat "$tmp/sound-server.out")"
+    export PULSE_SERVER=unix:$sound_server/native PULSE_CLIENTCONFIG=$sound_server/client.conf
+    pactl info >/dev/null 2>&1 || fail "no answer from the test's own sound server at $PULSE_SERVER"
+}
+
+stop_sound_server() {
+    [ -n "$sound_server" ] || return 0
+    bash "$window_lib/../sound_server.sh" stop "$sound_server"
+    sound_server=""
 }
 
 # The game's streams as the sound server sees them, one line each: its index, then "playing", or
@@ -151,19 +164,57 @@ no_game_stream() { [ -z "$(game_streams)" ]; }
 # No music is heard from the game: it has no stream, or its stream is paused.
 music_silent() { no_game_stream || music_is corked; }
 
-# What the game plays reaches the sound server: its stream, moved to a null sink of this test's
-# own (the tests share the server and its sink, and play at the same time), leaves sound in that
-# sink's monitor. Two seconds of it are recorded; a track of the game is never that quiet.
-hear_game() {
-    local sink=yarvel_$test_name loudest
-    [ -n "$own_sink_module" ] || own_sink_module=$(pactl load-module module-null-sink "sink_name=$sink") \
-        || fail "cannot make a null sink of the test's own"
-    pactl move-sink-input "$(game_streams | awk '{ print $1 }')" "$sink" \
-        || fail "cannot move the game's stream to the sink $sink"
-    timeout 2 parec --device="$sink.monitor" --raw --format=s16le --channels=1 --rate=22050 \
-        >"$tmp/heard.raw" || [ $? -eq 124 ] || fail "cannot record the monitor of $sink"
-    loudest=$(od -An -v -td2 -w2 "$tmp/heard.raw" | awk '{ a = $1 < 0 ? -$1 : $1; if (a > m) m = a } END { print m + 0 }')
-    [ "$loudest" -ge 1000 ] || fail "the monitor of $sink heard nothing of the game: its loudest sample is $loudest"
+# Hearing the game: a recording of a sink's monitor is cut into windows of 50 ms, and a window
+# has sound when its RMS reaches HEARD_LEVEL (of 32767). The game's tracks have sound in over 97 %
+# of such windows, but the final one, 3 s long, in 91 %: its last quarter second fades out. On
+# repeat, with a gap of a quarter second at each new start, it keeps some 83 %; a recording of a
+# few seconds may catch one gap more or less, so it is heard for REPEATS_S, four times its length.
+# A stream that plays but is silent much of the time, or plays on another sink, stays below
+# HEARD_SHARE %: a player that took seconds to start the final track again was heard in 27 % of
+# 40 s, but in 82 % of the 8 s after a level's end, where it had started it again at once.
+# shellcheck disable=SC2034 # REPEATS_S serves the tests that source this file
+readonly HEARD_LEVEL=100 HEARD_SHARE=70 LISTEN_S=4 REPEATS_S=12
+
+# heard_share SINK SECONDS: records SECONDS of the sink's monitor; prints the share (whole %) of
+# its windows of 50 ms that have sound, and the number of windows.
+heard_share() {
+    timeout "$2" parec --device="$1.monitor" --raw --format=s16le --channels=1 --rate=20000 \
+        --latency-msec=50 >"$tmp/heard.raw" || [ $? -eq 124 ] || fail "cannot record the monitor of $1"
+    od -An -v -td2 -w2 "$tmp/heard.raw" | awk -v level="$HEARD_LEVEL" '
+        { sum += $1 * $1 }
+        ++n == 1000 { windows++; if (sqrt(sum / n) >= level) loud++; sum = n = 0 }
+        END { printf "%d %d\n", windows ? 100 * loud / windows : 0, windows }'
+}
+
+# expect_heard WHERE [SECONDS]: the game is heard on the sound server's default sink of the
+# moment, in at least HEARD_SHARE % of SECONDS (LISTEN_S unless given). A machine loaded far beyond
+# its cores can starve the game's sound for a second (seen in the ThreadSanitizer build at a load
+# of 40 on 8 cores, right after its stream was moved to another sink), a quarter of LISTEN_S: so
+# a short recording that falls short is made once more, and a fault keeps the music silent, or
+# silent much of the time, in both. A longer one stays above the line through such a second and
+# is made once: a player slow to start the final track again may sound right in one of two.
+expect_heard() {
+    local sink share windows heard="" tries=2 try
+    [ $# -lt 2 ] || tries=1
+    sink=$(pactl get-default-sink) || fail "no default sink on the sound server"
+    for ((try = 1; try <= tries; try++)); do
+        read -r share windows <<<"$(heard_share "$sink" "${2:-$LISTEN_S}")"
+        heard+="${heard:+, then }$share % of $windows"
+        if [ "$share" -ge "$HEARD_SHARE" ]; then
+            say "heard $1: sound in $heard windows of 50 ms on $sink"
+            return 0
+        fi
+    done
+    fail "the music is not heard $1: sound in $heard windows of 50 ms on the default sink $sink (at least $HEARD_SHARE %), the game's streams '$(streams_seen)'"
+}
+
+# expect_unheard WHERE: nothing of the game is heard on the default sink (at most a window or two).
+expect_unheard() {
+    local sink share windows
+    sink=$(pactl get-default-sink) || fail "no default sink on the sound server"
+    read -r share windows <<<"$(heard_share "$sink" 2)"
+    [ "$share" -le 5 ] \
+        || fail "music is heard $1: sound in $share % of $windows windows of 50 ms on the default sink $sink"
 }
 
 # ---- pictures and the screen --------------------------------------------------------------------

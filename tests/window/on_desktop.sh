@@ -109,6 +109,7 @@ xvfb_options=("$@")
 name="window_desktop_${desktop_name}_$(tr ' ' _ <<<"${monitor_sizes[*]}")"
 [ $# -eq 0 ] || name+="_server$(tr -d ' ' <<<"$*")"
 window_test_begin "$name" "$program"
+start_sound_server
 set -- "${monitor_sizes[@]}"
 if [ $# -gt 1 ]; then start_xorg "$@"; else start_xvfb "$@"; fi
 start_desktop "$desktop_name"

@@ -5,10 +5,12 @@
 # A key pressed with the move that colours a level's last grey cell is ignored, as the closing
 # copies are still coming; in the glade the four boards are finished one at a time, in a
 # different order on every level, and a key pressed after each of the first three is ignored too.
-# The music, on the sound server: the level's track plays with the pointer on a board, and beside
-# it pauses in the bed (the one framed board) but plays on in the field and the glade (boards
-# without a frame want music everywhere); the final track plays wherever the pointer is; the title
-# menu pauses it; nothing is left once the game has ended.
+# The music, on a sound server of the test's own: the level's track plays and is heard with the
+# pointer on a board, and beside it pauses in the bed (the one framed board) but plays on in the
+# field and the glade (boards without a frame want music everywhere); the final track plays and is
+# heard wherever the pointer is; the title menu pauses it; nothing is left once the game has
+# ended. Heard means recorded from the sink's monitor, with sound most of the time: a stream may
+# play and still be silent.
 #
 # Usage, from the build folder: play_course.sh PROGRAM bed|field|glade
 # shellcheck source=lib.sh
@@ -144,7 +146,7 @@ colour_level() { # BOARD...
 }
 
 window_test_begin "window_course_$course" "$1"
-expect_sound_server
+start_sound_server
 start_xvfb 1024x768
 say "Xvfb on $DISPLAY, the game is $program, the course is \"Zennet $course\""
 
@@ -166,6 +168,7 @@ for level in 0 1 2 3 4; do
     # shellcheck disable=SC2086 # the pointer's place is two numbers
     expect_level "$level" $from
     expect_music playing "with the pointer on the board after the intro flight"
+    expect_heard "with the pointer on the board after the intro flight"
     park
     expect_music "$beside_board" "with the pointer beside the boards"
     if [ "$course" = glade ]; then
@@ -177,7 +180,8 @@ for level in 0 1 2 3 4; do
     expect_copies_ended
     check_finished_level "$level"
     expect_music playing "beside the finished boards (the final track)"
-    say "ok - $step: pictures ${board_pictures[*]} on beds ${beds[*]}, coloured, closing copies; the music played on the board, $beside_board beside it, the final track after"
+    expect_heard "beside the finished boards (the final track)" "$REPEATS_S"
+    say "ok - $step: pictures ${board_pictures[*]} on beds ${beds[*]}, coloured, closing copies; the music heard on the board, $beside_board beside it, the final track heard after"
     if [ "$level" -lt 4 ]; then
         xdotool key "${LEVEL_KEYS[level]}"
         from="$(pointer_at)"

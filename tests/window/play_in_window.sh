@@ -7,9 +7,10 @@
 #      the game started as in a Wayland session, where it picks X11 for itself alone: the programs
 #      it opens get the session's own environment.
 #
-# The music is followed on the sound server: none before a course; the level's track playing with
-# the pointer on the board, and heard there; paused beside it and under the title menu; the final
-# track playing wherever the pointer is; nothing left once the game has ended.
+# The music is followed on a sound server of the test's own: none before a course; the level's
+# track playing with the pointer on the board, and heard there; paused beside it and under the
+# title menu; the final track playing and heard wherever the pointer is; nothing left once the
+# game has ended.
 #
 # Usage, from the build folder (music/ and help/ lie there): play_in_window.sh PROGRAM
 # shellcheck source=lib.sh
@@ -131,7 +132,7 @@ press_for_next_level() { # LEVEL
 window_test_begin window_play "$1"
 [ -f "$build/help/zennets.html" ] || fail "no help/zennets.html in the build folder $build"
 for level in 0 1; do prepare_level "$level"; done
-expect_sound_server
+start_sound_server
 start_xvfb 1024x768
 say "Xvfb on $DISPLAY, the game is $program"
 
@@ -168,11 +169,12 @@ expect_level_start 0 "$(button_x)" "${button_y[$BED_BUTTON]}"
 expect_music corked "with the pointer beside the board"
 xdotool mousemove $((CELL_X + CELL / 2)) $((CELL_Y + CELL / 2))
 expect_music playing "with the pointer on the board"
-hear_game
+expect_heard "with the pointer on the board"
 colour_zone "$CELL_X" "$CELL_Y" $((COLUMNS * CELL)) $((ROWS * CELL))
 expect_closing_copies 0 "$tmp/finished-0.png"
 expect_music playing "beside the finished board (the final track)"
-say "ok - $step: one cell coloured by the intro flight, the others by the pointer, closing copies; the track heard on the board, paused beside it, the final track beside it"
+expect_heard "beside the finished board (the final track)" "$REPEATS_S"
+say "ok - $step: one cell coloured by the intro flight, the others by the pointer, closing copies; the track heard on the board, paused beside it, the final track heard beside it"
 
 step="Backspace with no earlier level"
 xdotool key BackSpace

@@ -9,7 +9,7 @@
 #   closing  while the completed board's closing copies appear (the board coloured by sweeping, all
 #            but a cell under the title menu's place, which the way out colours as it begins);
 #   track    mid-level, with the pointer on the board and the level's track playing, as the
-#            sound server sees it.
+#            sound server sees it, and heard on its output.
 # A way that acts in the menu first brings it up with Esc (the track is then suspended; during the
 # intro flight Esc waits for the flight, and the menu comes once it is over); a way that acts in
 # play at the start first closes the menu with Esc.
@@ -40,7 +40,7 @@ readonly CELL=120
 readonly TRIES=4 # runs of a moment that passes, before a run that misses it every time fails
 
 window_test_begin ways_out "$1"
-expect_sound_server
+start_sound_server
 # LeakSanitizer's tally of the suppressed leaks of the system's libraries is no report.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$window_lib/../lsan.supp}:print_suppressions=0"
 if [[ $(ldd "$program") =~ lib[at]san ]]; then
@@ -261,6 +261,7 @@ reach_track() {
     quick_poll "$WAIT" fewer_grey_than $((${#left[@]} - 2)) \
         || fail "the pointer coloured no cells of the board"
     expect_music playing "with the pointer on the board"
+    expect_heard "with the pointer on the board"
 }
 
 # ---- the ways out --------------------------------------------------------------------------------
