@@ -491,13 +491,11 @@ expect_clean_end() {
     fi
 }
 
-# Lines Qt itself prints when there is no sound server.
-readonly QUIET_LINES='^(PulseAudioService: pa_context_connect\(\) failed|qt\.multimedia\.player: Warning: "Failed to connect: Connection refused")$'
-
-# The game's output from OFFSET (a byte offset in the log): nothing but those lines.
+# The game's output from OFFSET (a byte offset in the log): nothing at all, with a sound server or
+# without one.
 expect_quiet_output() { # [OFFSET]
     local unexpected
-    unexpected=$(tail -c +$((${1:-0} + 1)) "$log" | grep -vE "$QUIET_LINES" || true)
+    unexpected=$(tail -c +$((${1:-0} + 1)) "$log")
     [ -z "$unexpected" ] || fail "the game printed: $unexpected"
 }
 

@@ -4,8 +4,7 @@
 # plays on silently; its music player keeps asking the track to play, which must not keep a core
 # busy: the game's CPU time over 10 s with the pointer on the board stays under a fifth of a core
 # (a watchdog that no longer sleeps between its cycles takes a third of one on a loaded machine).
-# Then Esc and Exit end it with status 0, and nothing was printed but the lines Qt itself prints
-# about the missing server.
+# Then Esc and Exit end it with status 0, and nothing was printed.
 #
 # Usage, from the build folder: without_sound_server.sh PROGRAM
 # shellcheck source=lib.sh
@@ -55,4 +54,4 @@ say "ok - $step: the game played on silently, using $percent% of a core over ${M
 
 esc_and_exit
 expect_quiet_output
-say "ok - $step: the game ended with status 0, printing only Qt's lines about the missing server"
+say "ok - $step: the game ended with status 0, printing nothing"
