@@ -71,6 +71,8 @@ constexpr Sweep shortTrack{300, 200, 600};
 constexpr int timeout = 15000;
 // How far the place heard after a pause may lie from the place where the track was paused.
 constexpr double placeSlack = 0.1;
+// How far the place heard may lie from where the track stood while the sound server was stopped.
+constexpr double resumeSlack = 1.0;
 
 // A mono 16-bit PCM file of the given samples.
 void writeWav(const QString& path, const std::vector<qint16>& samples)
@@ -745,7 +747,9 @@ void TestMediaPlayerControl::stoppedServerHoldsNoCall()
     QWidget parent;
     auto control = openedControl(&parent, QStringLiteral("music\\long.wav"));
     control->invoke(MediaPlayerControl::Play);
-    const qsizetype playing = awaitPlace(longTrack, 1.0);
+    // Well into the track, so that a track begun again cannot pass for one that goes on.
+    const qsizetype playing = awaitPlace(longTrack, 3.0);
+    const double stood = *recording->placeAt(playing, longTrack);
 
     QCOMPARE(::kill(server, SIGSTOP), 0);
     Rescue rescue(server);
@@ -766,15 +770,16 @@ void TestMediaPlayerControl::stoppedServerHoldsNoCall()
     QVERIFY2(!rescued, "a call waited for the stopped sound server");
 
     QTRY_COMPARE_WITH_TIMEOUT(playStateOf(control.get()), int(MediaPlayerControl::Playing), timeout);
-    awaitPlace(longTrack, 2.0, playing);
-    // From its place: the places heard rise with the recording, never going back and never
-    // leaping ahead.
-    const auto places = recording->placesSince(playing, longTrack);
-    for (qsizetype i = 1; i < places.size(); ++i) {
-        const double forward = places[i].second - places[i - 1].second;
-        const double elapsed = places[i].first - places[i - 1].first;
-        QVERIFY2(forward > -placeSlack && forward < elapsed + placeSlack,
-                 qPrintable(QStringLiteral("from %1 s to %2 s of the track").arg(places[i - 1].second).arg(places[i].second)));
+    awaitPlace(longTrack, stood + 1.0, playing);
+    // From its place: every place heard since lies near the place where the server stopped, or
+    // as far on as the recording went meanwhile. A server that wakes up may play a moment of
+    // what it held once more, or drop one, so the places are not held to the 20 ms.
+    const double startedAt = double(playing) / recordRate;
+    for (const auto& [at, place] : recording->placesSince(playing, longTrack)) {
+        QVERIFY2(place > stood - resumeSlack && place < stood + (at - startedAt) + resumeSlack,
+                 qPrintable(QStringLiteral("%1 s into the recording the track was heard at %2 s, "
+                                           "having stood at %3 s")
+                                .arg(at).arg(place).arg(stood)));
     }
 }
 
