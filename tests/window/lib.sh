@@ -725,6 +725,18 @@ click_button() { # INDEX
     xdotool mousemove "$(button_x)" "${button_y[$1]}" click 1
 }
 
+# Starts the game and chooses "Zennet bed" from its title menu; returns once the intro flight has
+# put the pointer on the butterfly.
+start_bed_course() {
+    start_game
+    expect_play_window
+    expect_menu
+    read_buttons
+    click_button "$BED_BUTTON"
+    wait_until "the intro flight to put the pointer on the butterfly" \
+        pointer_moved_from "$(button_x)" "${button_y[$BED_BUTTON]}"
+}
+
 # ---- boards: grey pictures, colouring by the pointer, closing copies -----------------------------
 #
 # The functions below take a board's zone, "X Y W H": the part of the screen where the board's

@@ -72,13 +72,7 @@ start_xvfb 1024x768
 say "Xvfb on $DISPLAY, the game is $program, its own sound server at $PULSE_SERVER, default output $main_sink"
 
 step="Zennet bed, the pointer on the board"
-start_game
-expect_play_window
-expect_menu
-read_buttons
-click_button "$BED_BUTTON"
-wait_until "the intro flight to put the pointer on the butterfly" \
-    pointer_moved_from "$(button_x)" "${button_y[$BED_BUTTON]}"
+start_bed_course
 xdotool mousemove "$ON_BOARD_X" "$ON_BOARD_Y"
 expect_music playing "with the pointer on the board"
 expect_heard "on $main_sink with the pointer on the board"

@@ -34,13 +34,7 @@ start_xvfb 1024x768
 say "Xvfb on $DISPLAY, the game is $program, no sound server at $PULSE_SERVER"
 
 step="Zennet bed without a sound server"
-start_game
-expect_play_window
-expect_menu
-read_buttons
-click_button "$BED_BUTTON"
-wait_until "the intro flight to put the pointer on the butterfly" \
-    pointer_moved_from "$(button_x)" "${button_y[$BED_BUTTON]}"
+start_bed_course
 xdotool mousemove "$ON_BOARD_X" "$ON_BOARD_Y"
 wait_until "the butterfly to follow the pointer onto the board" butterfly_at "$ON_BOARD_X" "$ON_BOARD_Y"
 ticks=$(cpu_ticks)
