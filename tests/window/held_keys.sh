@@ -74,7 +74,7 @@ stays() { # WHAT COMMAND...
 }
 
 window_test_begin window_held_keys "$1"
-expect_sound_server
+start_sound_server
 build_helper screen_peek
 start_xvfb 1024x768
 command -v xset >/dev/null || fail "xset is not installed (package x11-xserver-utils)"
