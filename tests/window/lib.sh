@@ -4,7 +4,8 @@
 #
 # A test sources this file, then calls `window_test_begin NAME PROGRAM` from the build folder
 # (music/ and help/ lie there). A failure names its step (set `step` before each one) and leaves
-# NAME-failure.png (the screen) and NAME.log (the game's output) in the build folder.
+# NAME-failure.png (the screen), NAME.log (the game's output) and, where gdb is installed and the
+# game still runs, NAME-threads.txt (where its threads were) in the build folder.
 #
 # Waits are generous (YARVEL_WINDOW_WAIT seconds, 120 by default): the sanitizer builds run
 # several times slower, maybe on two cores.
@@ -45,6 +46,7 @@ window_test_begin() { # NAME PROGRAM
     build=$(pwd -P)
     log=$build/$test_name.log
     failure_shot=$build/$test_name-failure.png
+    threads=$build/$test_name-threads.txt
     tmp=$(mktemp -d)
     screen=$tmp/screen.png
     trap window_test_cleanup EXIT
@@ -87,6 +89,11 @@ window_test_cleanup() {
         if [ -s "$log" ]; then
             echo "$test_name: the game's last output ($log):" >&2
             tail -n 30 "$log" >&2
+        fi
+        # A game that stopped answering is told from a slow one by where its threads wait.
+        if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null && command -v gdb >/dev/null; then
+            gdb -p "$game_pid" -batch -ex 'thread apply all bt' >"$threads" 2>&1 \
+                && echo "$test_name: the game's threads at the failure are in $threads" >&2
         fi
     fi
     [ -z "$game_pid" ] || stop_process "$game_pid"

@@ -331,10 +331,7 @@ timed_exit() { # COMMAND...
             flight_after_exit=yes
         fi
         if [ $((now - started)) -gt $((hang_limit * 1000000)) ]; then
-            if command -v gdb >/dev/null; then
-                gdb -p "$game_pid" -batch -ex 'thread apply all bt' >>"$log" 2>&1 || true
-            fi
-            fail "the game has not ended ${hang_limit}s after the exit (its threads are in $log)"
+            fail "the game has not ended ${hang_limit}s after the exit"
         fi
         sleep 0.005
         now=${EPOCHREALTIME/./}
