@@ -183,8 +183,10 @@ for level in 0 1 2 3 4; do
     expect_heard "beside the finished boards (the final track)" "$REPEATS_S"
     say "ok - $step: pictures ${board_pictures[*]} on beds ${beds[*]}, coloured, closing copies; the music heard on the board, $beside_board beside it, the final track heard after"
     if [ "$level" -lt 4 ]; then
-        xdotool key "${LEVEL_KEYS[level]}"
+        # Where the pointer stands is read before the key: read after it, on a busy machine, it
+        # may already be where the next level's intro flight left it.
         from="$(pointer_at)"
+        xdotool key "${LEVEL_KEYS[level]}"
     fi
 done
 
