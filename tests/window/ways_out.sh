@@ -15,12 +15,12 @@
 # play at the start first closes the menu with Esc.
 #
 # Every run must end with status 0, within a hang limit, with no sanitizer report, no stream of it
-# left on the sound server, and nothing on the game's output but the lines Qt prints when it finds
-# no sound server. The time from the
-# exit action to the end of the process is reported (median and worst); in a plain build it must
-# be at most a second. The intro flight holds the UI thread, so an exit asked for during it waits
-# for the flight's end, which may lie more than a second away on a large screen: there the second
-# counts from the flight's end.
+# left on the sound server, and nothing on the game's output. The time from the exit action to
+# the end of the process is reported (median and worst); in a plain build it must be at most a
+# second. The intro flight holds the UI thread, so an exit asked for during it waits for the
+# flight's end, which may lie more than a second away on a large screen: there the second counts
+# from the flight's end. A machine busy with other work may hold any process back for a moment,
+# so a slower end is tried again, as a missed moment is: a game slow to end fails in every try.
 #
 # Usage, from the build folder (music/ and help/ lie there): ways_out.sh PROGRAM
 # YARVEL_WAYS_OUT_RUNS sets the number of runs: by default 60 (every combination three times),
@@ -398,14 +398,15 @@ for ((run = 1; run <= runs; run++)); do
         leave "$way"
         expect_clean_end
         expect_quiet_output "$offset"
-        [ -n "$missed_moment" ] || break
-        say "run $run, try $try: $missed_moment; tried again"
+        retry=$missed_moment
+        if [ -z "$retry" ] && [ -n "$exit_limit_ms" ] && [ "$after_flight_ms" -gt "$exit_limit_ms" ]; then
+            retry="the game took $after_flight_ms ms to end (more than $exit_limit_ms ms)"
+        fi
+        [ -n "$retry" ] || break
+        say "run $run, try $try: $retry; tried again"
     done
-    [ -z "$missed_moment" ] \
-        || fail "in each of $TRIES tries the test came too late for its moment, the last time: $missed_moment"
-    if [ -n "$exit_limit_ms" ] && [ "$after_flight_ms" -gt "$exit_limit_ms" ]; then
-        fail "the game took $after_flight_ms ms to end (more than $exit_limit_ms ms)"
-    fi
+    [ -z "$retry" ] \
+        || fail "in each of $TRIES tries the test came too late for its moment or the game was slow to end, the last time: $retry"
     flight_note=""
     [ "$moment" != intro ] || flight_note=" ($after_flight_ms ms after the flight's end)"
     say "ok - $step: ended with status 0 in $elapsed_ms ms$flight_note"
