@@ -19,6 +19,12 @@ constexpr auto takedownWait = std::chrono::seconds(1);
 // playbin's "flags": render the audio stream only (no video or subtitle sinks are made).
 constexpr guint playAudioOnly = 0x2;
 
+// How much of a track the output holds ahead, in microseconds: what the sound server still has
+// to play while a busy machine keeps the player's threads from feeding it. The usual 200 ms ran
+// dry there, heard as crackles and gaps. Nothing of the music wants it shorter: a pause corks the
+// stream where it stands, and a stop or a new track drops what it holds.
+constexpr gint64 outputAhead = 1000000;
+
 } // namespace
 
 // One thing for the player's thread to do: a call from the game, or news from the pipeline.
@@ -109,8 +115,10 @@ public:
             return;
         g_object_set(playbin, "flags", playAudioOnly, nullptr);
         // It follows the desktop's default output wherever that goes.
-        if (GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr))
+        if (GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr)) {
+            g_signal_connect(sink, "element-added", G_CALLBACK(&Pipeline::onOutputChosen), nullptr);
             g_object_set(playbin, "audio-sink", sink, nullptr);
+        }
         bus = gst_element_get_bus(playbin);
         gst_bus_set_sync_handler(bus, &Pipeline::onMessage, this, nullptr);
     }
@@ -165,6 +173,13 @@ public:
 private:
     using State = TrackPlayer::State;
     enum class Wanted { Stopped, Paused, Playing };
+
+    // The output that autoaudiosink chose for this desktop.
+    static void onOutputChosen(GstBin*, GstElement* output, gpointer)
+    {
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(output), "buffer-time"))
+            g_object_set(output, "buffer-time", outputAhead, nullptr);
+    }
 
     // Called on whichever thread posts the message, often a streaming thread: it only passes
     // the news on to the player's thread, which acts on it in its turn.
