@@ -230,7 +230,14 @@ public:
         }
         if (crossings.size() < 3)
             return std::nullopt;
-        return (crossings.size() - 1) * double(recordRate) / (crossings.back() - crossings.front());
+        // A tone's periods are alike; a stretch that the sound server broke off for a moment
+        // (a busy machine) has one far longer, and would be read as a lower tone.
+        const double period = (crossings.back() - crossings.front()) / double(crossings.size() - 1);
+        for (size_t i = 1; i < crossings.size(); ++i) {
+            if (std::abs(crossings[i] - crossings[i - 1] - period) > 0.2 * period)
+                return std::nullopt;
+        }
+        return recordRate / period;
     }
 
     // The place of the sweep that sounds at sample at, judged from the 20 ms that begin there
@@ -477,6 +484,9 @@ void TestMediaPlayerControl::init()
 {
     recording = std::make_unique<Recording>(sink + QStringLiteral(".monitor"));
     QTRY_VERIFY_WITH_TIMEOUT(recording->size() > 0, timeout);
+    // A player lets its track go as its control goes, but on a busy machine the sound server may
+    // still be playing the last test's track for a moment: that is not this test's sound.
+    awaitSilence(0.3);
 }
 
 void TestMediaPlayerControl::cleanup()
