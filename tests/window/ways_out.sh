@@ -114,8 +114,13 @@ sweep() { # INDEX...
     xdotool "${path[@]}"
 }
 
-fewer_grey_than() { # COUNT
-    [ "$(grey_cells | wc -l)" -lt "$1" ]
+# None of the given cells looks grey any more.
+coloured() { # INDEX...
+    local sums index
+    mapfile -t sums < <(cell_sums)
+    for index in "$@"; do
+        [ "${sums[index]}" != "$grey" ] || return 1
+    done
 }
 
 # The parts of the board around the title menu, which covers its middle, as peek takes them.
@@ -258,8 +263,10 @@ reach_track() {
     local left
     mapfile -t left < <(grey_cells)
     sweep "${left[@]:0:3}"
-    quick_poll "$WAIT" fewer_grey_than $((${#left[@]} - 2)) \
-        || fail "the pointer coloured no cells of the board"
+    # The first two: the butterfly rests on the third. (Where the flight left it, it hid a cell
+    # from the grey ones counted before the sweep, and shows it once it has gone.)
+    quick_poll "$WAIT" coloured "${left[@]:0:2}" \
+        || fail "cells ${left[*]:0:2} stayed grey with the pointer passed over them"
     expect_music playing "with the pointer on the board"
     expect_heard "with the pointer on the board"
 }
