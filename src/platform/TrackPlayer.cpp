@@ -154,12 +154,15 @@ public:
             stop();
             break;
         case Item::Reached:
-            if (wanted == Wanted::Playing && !ended)
+            if (wanted == Wanted::Playing)
                 now = State::Playing;
             break;
         case Item::Ended:
-            ended = true;
-            now = State::Stopped;
+            // Played to its end: back to its beginning, and its stream on the sound server let
+            // go, so that nothing stays uncorked under the title menu. Played again, it starts
+            // on a stream of its own. (A pipeline sought back to its start after its end now
+            // and then plays on silent, or never ends again, through the sound server.)
+            reset(GST_STATE_READY);
             break;
         case Item::Failed:
             fail();
@@ -220,7 +223,6 @@ private:
         gst_element_set_state(playbin, state);
         setup = shared.newSetup();
         wanted = Wanted::Stopped;
-        ended = false;
         now = State::Stopped;
     }
 
@@ -244,11 +246,6 @@ private:
     {
         if (!playbin || broken)
             return;
-        // Played to its end: from the beginning, on a stream of its own. (A pipeline sought
-        // back to its start after its end now and then plays on silent, or never ends again,
-        // through the sound server.)
-        if (ended)
-            reset(GST_STATE_READY);
         if (wanted == Wanted::Playing)
             return;
         wanted = Wanted::Playing;
@@ -258,7 +255,7 @@ private:
 
     void pause()
     {
-        if (!playbin || broken || ended || wanted == Wanted::Stopped)
+        if (!playbin || broken || wanted == Wanted::Stopped)
             return;
         wanted = Wanted::Paused;
         now = State::Paused;
@@ -277,7 +274,6 @@ private:
     unsigned setup = 0;
     Wanted wanted = Wanted::Stopped;
     State now = State::Stopped; // what is reported
-    bool ended = false;
     bool broken = true; // until a track is opened
 };
 
