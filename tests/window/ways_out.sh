@@ -114,13 +114,14 @@ sweep() { # INDEX...
     xdotool "${path[@]}"
 }
 
-# None of the given cells looks grey any more.
-coloured() { # INDEX...
+# Some of the given cells no longer look grey.
+any_coloured() { # INDEX...
     local sums index
     mapfile -t sums < <(cell_sums)
     for index in "$@"; do
-        [ "${sums[index]}" != "$grey" ] || return 1
+        [ "${sums[index]}" = "$grey" ] || return 0
     done
+    return 1
 }
 
 # The parts of the board around the title menu, which covers its middle, as peek takes them.
@@ -263,9 +264,10 @@ reach_track() {
     local left
     mapfile -t left < <(grey_cells)
     sweep "${left[@]:0:3}"
-    # The first two: the butterfly rests on the third. (Where the flight left it, it hid a cell
-    # from the grey ones counted before the sweep, and shows it once it has gone.)
-    quick_poll "$WAIT" coloured "${left[@]:0:2}" \
+    # The first two, not the third, on which the butterfly rests; and not a count of grey cells,
+    # as the butterfly, where the flight left it, may have hidden one that shows once it has
+    # gone. A slow build may see the pointer leap over one of the two.
+    quick_poll "$WAIT" any_coloured "${left[@]:0:2}" \
         || fail "cells ${left[*]:0:2} stayed grey with the pointer passed over them"
     expect_music playing "with the pointer on the board"
     expect_heard "with the pointer on the board"
