@@ -92,7 +92,7 @@ window_test_cleanup() {
         fi
         # A game that stopped answering is told from a slow one by where its threads wait.
         if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null && command -v gdb >/dev/null; then
-            gdb -p "$game_pid" -batch -ex 'thread apply all bt' >"$threads" 2>&1 \
+            timeout 60 gdb -p "$game_pid" -batch -ex 'thread apply all bt' >"$threads" 2>&1 \
                 && echo "$test_name: the game's threads at the failure are in $threads" >&2
         fi
     fi
