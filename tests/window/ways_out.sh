@@ -264,9 +264,13 @@ reach_track() {
     local left
     mapfile -t left < <(grey_cells)
     sweep "${left[@]:0:3}"
-    # The first two, not the third, on which the butterfly rests; and not a count of grey cells,
-    # as the butterfly, where the flight left it, may have hidden one that shows once it has
-    # gone. A slow build may see the pointer leap over one of the two.
+    # The first two, once the butterfly rests on the third: on its way it hides them for a
+    # moment. Not a count of grey cells, as the butterfly, where the flight left it, may have
+    # hidden one that shows once it has gone. A slow build may see the pointer leap over one.
+    local x y
+    read -r x y < <(cell_centre "${left[2]}")
+    quick_poll "$WAIT" butterfly_at "$x" "$y" \
+        || fail "the butterfly did not follow the pointer to ($x, $y)"
     quick_poll "$WAIT" any_coloured "${left[@]:0:2}" \
         || fail "cells ${left[*]:0:2} stayed grey with the pointer passed over them"
     expect_music playing "with the pointer on the board"
