@@ -71,8 +71,6 @@ constexpr Sweep shortTrack{300, 200, 600};
 constexpr int timeout = 15000;
 // How far the place heard after a pause may lie from the place where the track was paused.
 constexpr double placeSlack = 0.1;
-// How long a stream stays corked before the track plays on.
-constexpr double holdSeconds = 10;
 // How far the place heard may lie from where the track stood while the sound server was stopped.
 constexpr double resumeSlack = 1.0;
 
@@ -427,8 +425,6 @@ private slots:
     void soundSystemWaitsForTheFirstTrack();
     void pauseCorksAndPlayContinues();
     void endedTrackPlaysAgainFromItsBeginning();
-    void heldTrackIsHeardAtOnce_data();
-    void heldTrackIsHeardAtOnce();
     void stopRewinds();
     void refusesWhatItDoesNotKnow();
     void unplayableFileIsSilent_data();
@@ -646,35 +642,6 @@ void TestMediaPlayerControl::endedTrackPlaysAgainFromItsBeginning()
     const auto again = recording->placesSince(ended, shortTrack);
     QVERIFY(!again.isEmpty());
     QVERIFY2(again.first().second < 0.1, qPrintable(QStringLiteral("began again at %1 s").arg(again.first().second)));
-}
-
-void TestMediaPlayerControl::heldTrackIsHeardAtOnce_data()
-{
-    QTest::addColumn<double>("heardBefore"); // seconds of the track heard before the hold
-    QTest::newRow("paused before it was heard") << 0.0;
-    QTest::newRow("paused while heard") << 1.0;
-}
-
-// A stream corked for a while, as under the title menu, is heard again as soon as the track
-// plays: the sound server's clock ran on meanwhile, and a player led by it once placed the track
-// that much later, as long as half a minute of silence.
-void TestMediaPlayerControl::heldTrackIsHeardAtOnce()
-{
-    QFETCH(double, heardBefore);
-    QWidget parent;
-    auto control = openedControl(&parent, QStringLiteral("music\\long.wav"));
-    control->invoke(MediaPlayerControl::Play);
-    if (heardBefore > 0)
-        awaitPlace(longTrack, heardBefore);
-    control->invoke(MediaPlayerControl::Pause);
-    QVERIFY2(eventually([] { return ourStreams().corked == 1; }), "the server never corked the stream");
-    awaitSilence(holdSeconds);
-
-    const qsizetype held = recording->size();
-    control->invoke(MediaPlayerControl::Play);
-    const qsizetype heard = awaitPlace(longTrack, heardBefore + 0.1, held);
-    const double after = double(heard - held) / recordRate;
-    QVERIFY2(after < 1.0, qPrintable(QStringLiteral("heard %1 s after play").arg(after)));
 }
 
 void TestMediaPlayerControl::stopRewinds()

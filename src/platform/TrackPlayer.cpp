@@ -2,12 +2,10 @@
 
 #include <gst/gst.h>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <optional>
 
 namespace mirvelo::platform {
 
@@ -21,19 +19,17 @@ constexpr auto takedownWait = std::chrono::seconds(1);
 // playbin's "flags": render the audio stream only (no video or subtitle sinks are made).
 constexpr guint playAudioOnly = 0x2;
 
-// How much of a track the output holds ahead: what the sound server still has to play while a
-// busy machine keeps the player's threads from feeding it. The usual 200 ms ran dry there, heard
-// as crackles and gaps. Nothing of the music wants it shorter: a pause corks the stream where it
-// stands, and a stop or a new track drops what it holds.
-constexpr std::chrono::microseconds outputAhead(1000000);
-
-using Clock = std::chrono::steady_clock;
+// How much of a track the output holds ahead, in microseconds: what the sound server still has
+// to play while a busy machine keeps the player's threads from feeding it. The usual 200 ms ran
+// dry there, heard as crackles and gaps. Nothing of the music wants it shorter: a pause corks the
+// stream where it stands, and a stop or a new track drops what it holds.
+constexpr gint64 outputAhead = 1000000;
 
 } // namespace
 
 // One thing for the player's thread to do: a call from the game, or news from the pipeline.
 struct Item {
-    enum Kind { Open, Play, Pause, Stop, Quit, Reached, Ended, Heard, Failed };
+    enum Kind { Open, Play, Pause, Stop, Quit, Reached, Ended, Failed };
     Kind kind;
     QByteArray uri; // Open only
     // News from the pipeline belongs to the track as it was set up when it was sent: news from
@@ -76,16 +72,10 @@ struct TrackPlayer::Shared {
         arrived.notify_one();
     }
 
-    // The next thing to do; or, if nothing comes by the time given, word that the end of the
-    // track has been heard.
-    Item next(std::optional<Clock::time_point> endHeard)
+    Item next()
     {
         std::unique_lock guard(lock);
-        const auto anything = [this] { return !queue.empty(); };
-        if (!endHeard)
-            arrived.wait(guard, anything);
-        else if (!arrived.wait_until(guard, *endHeard, anything))
-            return {Item::Heard, {}, setup};
+        arrived.wait(guard, [this] { return !queue.empty(); });
         Item item = std::move(queue.front());
         queue.pop_front();
         if (item.isCall())
@@ -146,8 +136,6 @@ public:
     Pipeline(const Pipeline&) = delete;
     Pipeline& operator=(const Pipeline&) = delete;
 
-    std::optional<Clock::time_point> endOfTrackHeard() const { return endHeard; }
-
     void handle(const Item& item)
     {
         if (!item.isCall() && item.setup != setup)
@@ -166,16 +154,10 @@ public:
             stop();
             break;
         case Item::Reached:
-            if (wanted == Wanted::Playing) {
+            if (wanted == Wanted::Playing)
                 now = State::Playing;
-                playingSince = Clock::now();
-            }
             break;
         case Item::Ended:
-            // The sound server has the whole track now, and still has its last moments to play.
-            endHeard = Clock::now() + stillToHear();
-            break;
-        case Item::Heard:
             // Played to its end: back to its beginning, and its stream on the sound server let
             // go, so that nothing stays uncorked under the title menu. Played again, it starts
             // on a stream of its own. (A pipeline sought back to its start after its end now
@@ -195,18 +177,11 @@ private:
     using State = TrackPlayer::State;
     enum class Wanted { Stopped, Paused, Playing };
 
-    // The output that autoaudiosink chose for this desktop. A sound server's or a device's
-    // writes each piece of a track right after the one before, not at the place the sound
-    // server's clock gives it: that clock runs on while a stream waits corked, before its first
-    // play or through a pause, so on a busy machine a track placed by it began as much as half a
-    // minute into silence. The sound server sets the pace instead, so the end of a track reaches
-    // it before it is heard (see Item::Ended). The stand-in taken where there is no output at
-    // all keeps the track's own pace, or it would run through the track at once, again and again.
+    // The output that autoaudiosink chose for this desktop.
     static void onOutputChosen(GstBin*, GstElement* output, gpointer)
     {
-        const GType audioOutput = g_type_from_name("GstAudioBaseSink");
-        if (audioOutput && g_type_is_a(G_OBJECT_TYPE(output), audioOutput))
-            g_object_set(output, "buffer-time", gint64(outputAhead.count()), "sync", FALSE, nullptr);
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(output), "buffer-time"))
+            g_object_set(output, "buffer-time", outputAhead, nullptr);
     }
 
     // Called on whichever thread posts the message, often a streaming thread: it only passes
@@ -249,23 +224,6 @@ private:
         setup = shared.newSetup();
         wanted = Wanted::Stopped;
         now = State::Stopped;
-        playedFor = {};
-        playingSince.reset();
-        endHeard.reset();
-    }
-
-    // What the sound server still has to play of a track that it has been given to its end:
-    // the track's length less how long it has played, and never more than the output holds.
-    Clock::duration stillToHear() const
-    {
-        gint64 length = 0;
-        if (!gst_element_query_duration(playbin, GST_FORMAT_TIME, &length))
-            return {};
-        Clock::duration played = playedFor;
-        if (playingSince)
-            played += Clock::now() - *playingSince;
-        const Clock::duration left = std::chrono::nanoseconds(length) - played;
-        return std::clamp<Clock::duration>(left, {}, outputAhead);
     }
 
     void fail()
@@ -299,14 +257,6 @@ private:
     {
         if (!playbin || broken || wanted == Wanted::Stopped)
             return;
-        if (endHeard) {
-            // The last moments of a track that has ended: it goes, rather than wait corked.
-            reset(GST_STATE_READY);
-            return;
-        }
-        if (playingSince)
-            playedFor += Clock::now() - *playingSince;
-        playingSince.reset();
         wanted = Wanted::Paused;
         now = State::Paused;
         go(GST_STATE_PAUSED);
@@ -325,19 +275,13 @@ private:
     Wanted wanted = Wanted::Stopped;
     State now = State::Stopped; // what is reported
     bool broken = true; // until a track is opened
-    // How long the track has played so far, and since when it plays if it does.
-    Clock::duration playedFor{};
-    std::optional<Clock::time_point> playingSince;
-    // When the last of a track that ended will have been heard.
-    std::optional<Clock::time_point> endHeard;
 };
 
 void run(const std::shared_ptr<TrackPlayer::Shared>& shared)
 {
     {
         Pipeline pipeline(*shared);
-        for (Item item = shared->next({}); item.kind != Item::Quit;
-             item = shared->next(pipeline.endOfTrackHeard()))
+        for (Item item = shared->next(); item.kind != Item::Quit; item = shared->next())
             pipeline.handle(item);
     }
     {
