@@ -71,6 +71,8 @@ constexpr Sweep shortTrack{300, 200, 600};
 constexpr int timeout = 15000;
 // How far the place heard after a pause may lie from the place where the track was paused.
 constexpr double placeSlack = 0.1;
+// How long a track waits paused before it plays.
+constexpr double holdSeconds = 10;
 // How far the place heard may lie from where the track stood while the sound server was stopped.
 constexpr double resumeSlack = 1.0;
 
@@ -425,6 +427,7 @@ private slots:
     void soundSystemWaitsForTheFirstTrack();
     void pauseCorksAndPlayContinues();
     void endedTrackPlaysAgainFromItsBeginning();
+    void trackPausedBeforeHeardPlaysAtOnce();
     void stopRewinds();
     void refusesWhatItDoesNotKnow();
     void unplayableFileIsSilent_data();
@@ -642,6 +645,30 @@ void TestMediaPlayerControl::endedTrackPlaysAgainFromItsBeginning()
     const auto again = recording->placesSince(ended, shortTrack);
     QVERIFY(!again.isEmpty());
     QVERIFY2(again.first().second < 0.1, qPrintable(QStringLiteral("began again at %1 s").arg(again.first().second)));
+}
+
+// A track paused before it is heard, as when the pointer leaves a board at once, and played a
+// while later is heard as soon as it plays, from its beginning. (A stream held corked meanwhile
+// had the sound server's clock run on, and the track placed by it started that much later.)
+void TestMediaPlayerControl::trackPausedBeforeHeardPlaysAtOnce()
+{
+    QWidget parent;
+    auto control = openedControl(&parent, QStringLiteral("music\\long.wav"));
+    control->invoke(MediaPlayerControl::Play);
+    control->invoke(MediaPlayerControl::Pause);
+    QCOMPARE(playStateOf(control.get()), int(MediaPlayerControl::Paused));
+    awaitSilence(holdSeconds);
+    QCOMPARE(ourStreams().corked, ourStreams().count);
+    QCOMPARE(playStateOf(control.get()), int(MediaPlayerControl::Paused));
+
+    const qsizetype held = recording->size();
+    control->invoke(MediaPlayerControl::Play);
+    const qsizetype heard = awaitPlace(longTrack, 0.1, held);
+    const double after = double(heard - held) / recordRate;
+    QVERIFY2(after < 1.0, qPrintable(QStringLiteral("heard %1 s after play").arg(after)));
+    const auto again = recording->placesSince(held, longTrack);
+    QVERIFY(!again.isEmpty());
+    QVERIFY2(again.first().second < 0.1, qPrintable(QStringLiteral("began at %1 s").arg(again.first().second)));
 }
 
 void TestMediaPlayerControl::stopRewinds()

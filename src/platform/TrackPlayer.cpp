@@ -154,8 +154,10 @@ public:
             stop();
             break;
         case Item::Reached:
-            if (wanted == Wanted::Playing)
+            if (wanted == Wanted::Playing) {
                 now = State::Playing;
+                begun = true;
+            }
             break;
         case Item::Ended:
             // Played to its end: back to its beginning, and its stream on the sound server let
@@ -224,6 +226,7 @@ private:
         setup = shared.newSetup();
         wanted = Wanted::Stopped;
         now = State::Stopped;
+        begun = false;
     }
 
     void fail()
@@ -255,8 +258,18 @@ private:
 
     void pause()
     {
-        if (!playbin || broken || wanted == Wanted::Stopped)
+        if (!playbin || broken || wanted != Wanted::Playing)
             return;
+        if (!begun) {
+            // Not heard yet, so there is no place to hold: the track waits at its beginning with
+            // no stream on the sound server. The server's clock runs on while a stream waits
+            // corked, and the output places the track by that clock, so a track held corked
+            // before its first play started as long after it as it was held, in silence.
+            reset(GST_STATE_READY);
+            wanted = Wanted::Paused;
+            now = State::Paused;
+            return;
+        }
         wanted = Wanted::Paused;
         now = State::Paused;
         go(GST_STATE_PAUSED);
@@ -275,6 +288,7 @@ private:
     Wanted wanted = Wanted::Stopped;
     State now = State::Stopped; // what is reported
     bool broken = true; // until a track is opened
+    bool begun = false; // it has played since it was opened or went back to its beginning
 };
 
 void run(const std::shared_ptr<TrackPlayer::Shared>& shared)
