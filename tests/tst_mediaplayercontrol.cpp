@@ -658,15 +658,16 @@ void TestMediaPlayerControl::trackPausedBeforeHeardPlaysAtOnce()
     control->invoke(MediaPlayerControl::Pause);
     QCOMPARE(playStateOf(control.get()), int(MediaPlayerControl::Paused));
     awaitSilence(holdSeconds);
-    QCOMPARE(ourStreams().corked, ourStreams().count);
+    const Streams held = ourStreams();
+    QCOMPARE(held.corked, held.count);
     QCOMPARE(playStateOf(control.get()), int(MediaPlayerControl::Paused));
 
-    const qsizetype held = recording->size();
+    const qsizetype played = recording->size();
     control->invoke(MediaPlayerControl::Play);
-    const qsizetype heard = awaitPlace(longTrack, 0.1, held);
-    const double after = double(heard - held) / recordRate;
+    const qsizetype heard = awaitPlace(longTrack, 0.1, played);
+    const double after = double(heard - played) / recordRate;
     QVERIFY2(after < 1.0, qPrintable(QStringLiteral("heard %1 s after play").arg(after)));
-    const auto again = recording->placesSince(held, longTrack);
+    const auto again = recording->placesSince(played, longTrack);
     QVERIFY(!again.isEmpty());
     QVERIFY2(again.first().second < 0.1, qPrintable(QStringLiteral("began at %1 s").arg(again.first().second)));
 }
